@@ -1,0 +1,151 @@
+// Runs the console object module exactly as delivered, linked with the real game and a
+// scripted keyboard in place of SFML's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BoardText.hpp"
+#include "Boards.hpp"
+#include "ConsoleController.hpp"
+#include "CoutCapture.hpp"
+#include "ScriptedKeyboard.hpp"
+
+using boards::Cells;
+using Key = sf::Keyboard::Key;
+
+namespace {
+
+const std::string banner = "Use arrows to play !\n";
+
+kbdh::Direction directionOf(Key key) {
+    switch (key) {
+        case sf::Keyboard::Left:
+            return kbdh::Left;
+        case sf::Keyboard::Right:
+            return kbdh::Right;
+        case sf::Keyboard::Up:
+            return kbdh::Up;
+        default:
+            return kbdh::Down;
+    }
+}
+
+int tilesOn(const Cells& cells) {
+    int tiles = 0;
+    for (const auto& row : cells) {
+        for (const int value : row) {
+            tiles += value != 0 ? 1 : 0;
+        }
+    }
+    return tiles;
+}
+
+}  // namespace
+
+class ConsoleModule : public testing::Test {
+protected:
+    ConsoleModule() { resetScriptedKeyboard(); }
+
+    ScriptedKeyboard& keyboard = scriptedKeyboard();
+    CoutCapture output;
+    ConsoleController controller;
+};
+
+TEST_F(ConsoleModule, PollsLeftRightUpDownInThatOrderUntilAnArrowIsDown) {
+    keyboard.hold({}, 8);
+    keyboard.hold({sf::Keyboard::Down}, 10);
+
+    EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Down);
+
+    const std::vector<Key> pass = {sf::Keyboard::Left, sf::Keyboard::Right, sf::Keyboard::Up,
+                                   sf::Keyboard::Down};
+    const auto& queried = keyboard.queried();
+    ASSERT_GT(queried.size(), 12U);
+    for (std::size_t q = 0; q < 12; ++q) {
+        EXPECT_EQ(queried.at(q), pass.at(q % 4)) << "query " << q;
+    }
+    for (std::size_t q = 12; q < queried.size(); ++q) {
+        EXPECT_EQ(queried.at(q), sf::Keyboard::Down) << "query " << q << " while Down is held";
+    }
+}
+
+class ConsoleModuleHold : public ConsoleModule, public testing::WithParamInterface<int> {};
+
+TEST_P(ConsoleModuleHold, OnePressAndReleaseIsOneMoveHoweverLongTheHold) {
+    keyboard.hold({sf::Keyboard::Left}, GetParam());
+    keyboard.hold({}, 20);
+    keyboard.hold({sf::Keyboard::Up}, 5);
+
+    EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Left);
+    EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Up);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, ConsoleModuleHold, testing::Values(1, 2, 50, 100000));
+
+TEST_F(ConsoleModule, LeftAndUpHeldTogetherGiveLeftThenUp) {
+    keyboard.hold({sf::Keyboard::Left, sf::Keyboard::Up}, 50);
+    keyboard.hold({sf::Keyboard::Up}, 50);
+
+    EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Left);
+    EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Up);
+}
+
+TEST_F(ConsoleModule, OtherKeysAreNeverAskedFor) {
+    keyboard.hold({sf::Keyboard::Space, sf::Keyboard::Enter}, 40);
+    keyboard.hold({sf::Keyboard::Right}, 4);
+
+    EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Right);
+    for (const Key key : keyboard.queried()) {
+        EXPECT_TRUE(key >= sf::Keyboard::Left && key <= sf::Keyboard::Down) << "key " << key;
+    }
+}
+
+class ConsoleModuleGame : public ConsoleModule, public testing::WithParamInterface<unsigned> {
+protected:
+    // Plays a whole game of random arrows; returns what was printed before the first key
+    // query and after it.
+    void playToTheEnd() {
+        std::srand(GetParam());
+        keyboard.pressRandomArrowsAfterTheScript(GetParam());
+        keyboard.onFirstQuery([this] { beforeFirstKey = output.take(); });
+        controller.run();
+        afterFirstKey = output.take();
+    }
+
+    std::string beforeFirstKey;
+    std::string afterFirstKey;
+};
+
+TEST_P(ConsoleModuleGame, BannerAndABoardWithOneTwoComeBeforeAnyKey) {
+    playToTheEnd();
+
+    ASSERT_EQ(beforeFirstKey.substr(0, banner.size()), banner);
+    const auto first = boards::parseBlocks(beforeFirstKey.substr(banner.size()));
+    ASSERT_TRUE(first.has_value()) << beforeFirstKey;
+    ASSERT_EQ(first->size(), 1U);
+    EXPECT_EQ(tilesOn(first->front()), 1);
+    EXPECT_EQ(boards::gridFrom(first->front()).maxStrLenInGrid(), 1) << "the one tile is a 2";
+}
+
+TEST_P(ConsoleModuleGame, EveryKeyIsOneMoveAndTheFinalBoardIsPrintedTwice) {
+    playToTheEnd();
+
+    const auto all = boards::parseBlocks(beforeFirstKey.substr(banner.size()) + afterFirstKey);
+    ASSERT_TRUE(all.has_value()) << afterFirstKey;
+    const auto& presses = keyboard.randomPresses();
+    ASSERT_EQ(all->size(), presses.size() + 2) << "the first board, one a move, the last again";
+    for (std::size_t move = 0; move < presses.size(); ++move) {
+        const std::string why =
+            boards::whyNotOneMove(all->at(move), directionOf(presses.at(move)), all->at(move + 1));
+        ASSERT_EQ(why, "") << "move " << move + 1;
+    }
+    EXPECT_EQ(all->back(), all->at(all->size() - 2));
+    EXPECT_TRUE(boards::gridFrom(all->back()).isOver());
+    for (std::size_t board = 0; board + 2 < all->size(); ++board) {
+        EXPECT_FALSE(boards::gridFrom(all->at(board)).isOver()) << "board " << board;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ConsoleModuleGame, testing::Values(1U, 17U, 2026U));

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "Boards.hpp"
+#include "Grid.hpp"
+
+using boards::gridFrom;
+
+TEST(GridRender, FirstBoardOfAGame) {
+    Grid grid;
+    grid.setCell(1, 2, 2);
+    EXPECT_EQ(grid.description(),
+              "\n"
+              "-------------\n"
+              "|  |  |  |  |\n"
+              "|  |  | 2|  |\n"
+              "|  |  |  |  |\n"
+              "|  |  |  |  |\n"
+              "-------------\n"
+              "\n");
+}
+
+TEST(GridRender, TwoDigitTileWidensEveryCell) {
+    Grid grid;
+    grid.setCell(0, 0, 16);
+    grid.setCell(0, 1, 2);
+    grid.setCell(1, 2, 2);
+    EXPECT_EQ(grid.maxStrLenInGrid(), 2);
+    EXPECT_EQ(grid.description(),
+              "\n"
+              "-----------------\n"
+              "| 16| 2 |   |   |\n"
+              "|   |   | 2 |   |\n"
+              "|   |   |   |   |\n"
+              "|   |   |   |   |\n"
+              "-----------------\n"
+              "\n");
+}
+
+TEST(GridRender, FourDigitTileGivesABorderOfTwentyFiveDashes) {
+    Grid grid = gridFrom({{0, 0, 0, 0}, {0, 1024, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}});
+    EXPECT_EQ(grid.maxStrLenInGrid(), 4);
+    EXPECT_EQ(grid.description(),
+              "\n"
+              "-------------------------\n"
+              "|     |     |     |     |\n"
+              "|     | 1024|     |     |\n"
+              "|     |     |     |     |\n"
+              "| 2   |     |     |     |\n"
+              "-------------------------\n"
+              "\n");
+}
+
+TEST(GridRender, EmptyBoardHasOneCharacterCells) {
+    EXPECT_EQ(Grid().maxStrLenInGrid(), 1);
+    EXPECT_EQ(Grid().description(),
+              "\n"
+              "-------------\n"
+              "|  |  |  |  |\n"
+              "|  |  |  |  |\n"
+              "|  |  |  |  |\n"
+              "|  |  |  |  |\n"
+              "-------------\n"
+              "\n");
+}
+
+class GridRenderShape : public testing::TestWithParam<int> {};
+
+TEST_P(GridRenderShape, BlockHasEightLinesOfTheWidthOfItsWidestTile) {
+    const int widest = GetParam();
+    const int width = static_cast<int>(std::to_string(widest).size());
+    const Grid grid = gridFrom({{2, 0, 4, 0}, {0, widest, 0, 8}, {0, 0, 0, 0}, {16, 0, 2, 2}});
+    const std::string block = grid.description();
+
+    EXPECT_EQ(grid.maxStrLenInGrid(), width);
+    EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 8);
+    EXPECT_EQ(block.size(), static_cast<std::size_t>(24 * width + 62));
+    EXPECT_EQ(block.front(), '\n');
+    const std::string border(static_cast<std::size_t>(4 * width + 9), '-');
+    EXPECT_EQ(block.substr(block.size() - border.size() - 2), border + "\n\n");
+
+    std::istringstream lines(block.substr(1));
+    std::string line;
+    for (int index = 0; index < 6 && std::getline(lines, line); ++index) {
+        EXPECT_EQ(line.size(), border.size()) << "line " << index << ": '" << line << "'";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WidestTiles, GridRenderShape,
+                         testing::Values(32, 128, 2048, 16384, 131072, 2097152));

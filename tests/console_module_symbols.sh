@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Checks the symbol contract of the delivered console object module: it defines the
+# console controller and nothing of the game or the board, and takes the game, the
+# console output and the keyboard query from whatever it is linked with.
+set -u
+module=${1:?usage: console_module_symbols.sh tileslide-console.o}
+failures=0
+
+defined=$(nm -C --defined-only "$module") || exit 1
+undefined=$(nm -C -u "$module") || exit 1
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+expect_defined() {
+    grep -qF -- " T $1" <<<"$defined" || fail "$module does not define $1"
+}
+
+expect_undefined() {
+    grep -qF -- "$1" <<<"$undefined" || fail "$module does not leave $1 to the linker"
+}
+
+expect_no_definition_of() {
+    if grep -qE -- "$1" <<<"$defined"; then
+        fail "$module defines something of $1:"
+        grep -E -- "$1" <<<"$defined"
+    fi
+}
+
+expect_defined "ConsoleController::ConsoleController()"
+expect_defined "ConsoleController::~ConsoleController()"
+expect_defined "ConsoleController::run()"
+expect_defined "ConsoleController::waitArrowKeyPress()"
+
+expect_no_definition_of "Game::"
+expect_no_definition_of "Grid::"
+expect_no_definition_of "sf::"
+
+expect_undefined "Game::Game()"
+expect_undefined "Game::~Game()"
+expect_undefined "Game::popRandomNumber()"
+expect_undefined "Game::coutGrid()"
+expect_undefined "Game::isOver()"
+expect_undefined "Game::swipe(kbdh::Direction)"
+expect_undefined "sf::Keyboard::isKeyPressed(sf::Keyboard::Key)"
+expect_undefined "std::cout"
+# An optimising build inlines std::endl into its two calls on the stream.
+if ! grep -qF "std::endl<char, std::char_traits<char> >" <<<"$undefined"; then
+    expect_undefined "std::ostream::put(char)"
+    expect_undefined "std::ostream::flush()"
+fi
+
+if ((failures > 0)); then
+    echo "$failures symbol checks failed"
+    exit 1
+fi
+echo "console object module: all symbol checks passed"

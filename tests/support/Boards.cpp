@@ -1,0 +1,114 @@
+#include "Boards.hpp"
+
+#include <sstream>
+
+namespace boards {
+
+Grid gridFrom(const Cells& cells) {
+    Grid grid;
+    for (int r = 0; r < static_cast<int>(cells.size()); ++r) {
+        for (int c = 0; c < static_cast<int>(cells.at(r).size()); ++c) {
+            grid.setCell(r, c, cells.at(r).at(c));
+        }
+    }
+    return grid;
+}
+
+Cells cellsOf(const Grid& grid) {
+    constexpr int size = 4;
+    Cells cells(size, std::vector<int>(size));
+    for (int c = 0; c < size; ++c) {
+        const std::vector<int> column = grid.getCol(c);
+        for (int r = 0; r < size; ++r) {
+            cells.at(r).at(c) = column.at(r);
+        }
+    }
+    return cells;
+}
+
+Cells transposed(const Cells& cells) {
+    Cells result = cells;
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            result.at(c).at(r) = cells.at(r).at(c);
+        }
+    }
+    return result;
+}
+
+Cells swiped(const Cells& cells, kbdh::Direction direction) {
+    Grid grid = gridFrom(cells);
+    switch (direction) {
+        case kbdh::Up:
+            grid.swipeUp();
+            break;
+        case kbdh::Down:
+            grid.swipeDown();
+            break;
+        case kbdh::Left:
+            grid.swipeLeft();
+            break;
+        case kbdh::Right:
+            grid.swipeRight();
+            break;
+    }
+    return cellsOf(grid);
+}
+
+std::string whyNotOneMove(const Cells& before, kbdh::Direction direction, const Cells& after) {
+    const Cells expected = swiped(before, direction);
+    int emptyAfterSwipe = 0;
+    int newTwos = 0;
+    std::ostringstream why;
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        for (std::size_t c = 0; c < expected.at(r).size(); ++c) {
+            const int want = expected.at(r).at(c);
+            const int got = after.at(r).at(c);
+            if (want == 0) {
+                ++emptyAfterSwipe;
+            }
+            if (want == 0 && got == 2) {
+                ++newTwos;
+            } else if (want != got) {
+                why << "cell (" << r << ", " << c << ") is " << got << ", expected " << want
+                    << "; ";
+            }
+        }
+    }
+    const int wantedNewTwos = emptyAfterSwipe > 0 ? 1 : 0;
+    if (newTwos != wantedNewTwos) {
+        why << newTwos << " new 2s where " << wantedNewTwos << " belong; ";
+    }
+    if (why.str().empty()) {
+        return "";
+    }
+    return why.str() + "swiping " + toString(direction) + " from\n" + toString(before) +
+           "should give, before the new 2,\n" + toString(expected) + "but gave\n" + toString(after);
+}
+
+std::string toString(const Cells& cells) {
+    std::ostringstream text;
+    for (const auto& row : cells) {
+        for (const int value : row) {
+            text << ' ' << value;
+        }
+        text << '\n';
+    }
+    return text.str();
+}
+
+std::string toString(kbdh::Direction direction) {
+    switch (direction) {
+        case kbdh::Up:
+            return "Up";
+        case kbdh::Down:
+            return "Down";
+        case kbdh::Left:
+            return "Left";
+        case kbdh::Right:
+            return "Right";
+    }
+    return "Direction(" + std::to_string(static_cast<int>(direction)) + ")";
+}
+
+}  // namespace boards

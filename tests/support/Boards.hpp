@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Direction.hpp"
+#include "Grid.hpp"
+
+// Helpers that let a test say a board as rows of numbers and read one back.
+namespace boards {
+
+// Board contents, row by row from the top, each row left to right; 0 is an empty cell.
+using Cells = std::vector<std::vector<int>>;
+
+// A board holding the given cells.
+Grid gridFrom(const Cells& cells);
+
+// The cells of a board, read through its columns.
+Cells cellsOf(const Grid& grid);
+
+// The cells with rows and columns swapped.
+Cells transposed(const Cells& cells);
+
+// The cells after the board has been swiped toward the direction.
+Cells swiped(const Cells& cells, kbdh::Direction direction);
+
+// Empty when `after` is `before` swiped toward the direction plus exactly one new 2 on a
+// cell that the swipe left empty (no new tile when it left none); otherwise what differs.
+std::string whyNotOneMove(const Cells& before, kbdh::Direction direction, const Cells& after);
+
+// Readable forms for failure messages.
+std::string toString(const Cells& cells);
+std::string toString(kbdh::Direction direction);
+
+}  // namespace boards
