@@ -1,0 +1,193 @@
+#include "PtyProgram.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+#include "BoardText.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int statusFrom(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) {
+        return 128 + WTERMSIG(waitStatus);
+    }
+    return WEXITSTATUS(waitStatus);
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+}  // namespace
+
+PtyProgram::PtyProgram(const std::string& path, const Options& options) {
+    // The kernel's default settings are those of a new terminal: canonical input, echo,
+    // and newlines written as carriage return and newline.
+    winsize size{40, 100, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    if (!options.echo) {
+        termios settings{};
+        tcgetattr(slave, &settings);
+        settings.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(slave, TCSANOW, &settings);
+    }
+    int errorPipe[2];
+    if (pipe(errorPipe) != 0) {
+        throw std::runtime_error("cannot make a pipe for standard error");
+    }
+    pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        dup2(errorPipe[1], STDERR_FILENO);
+        closefrom(STDERR_FILENO + 1);
+        if (options.display) {
+            setenv("DISPLAY", options.display->c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errorPipe[1]);
+    errors = errorPipe[0];
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(errors, F_SETFL, fcntl(errors, F_GETFL) | O_NONBLOCK);
+}
+
+PtyProgram::~PtyProgram() {
+    if (isRunning()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(master);
+    close(slave);
+    close(errors);
+}
+
+bool PtyProgram::readSome(Duration timeout) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) {
+        return false;
+    }
+    char buffer[4096];
+    const ssize_t count = read(master, buffer, sizeof buffer);
+    if (count <= 0) {
+        return false;
+    }
+    // The terminal turns each newline into a carriage return and a newline.
+    std::copy_if(buffer, buffer + count, std::back_inserter(pending),
+                 [](char ch) { return ch != '\r'; });
+    return true;
+}
+
+std::optional<std::string> PtyProgram::nextBlock(Duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (auto block = boards::takeBlock(pending)) {
+            return block;
+        }
+        if (!readSome(Duration(millisecondsUntil(deadline))) && Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+    }
+}
+
+bool PtyProgram::expectText(const std::string& text, Duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (pending.size() < text.size()) {
+        if (!readSome(Duration(millisecondsUntil(deadline))) && Clock::now() >= deadline) {
+            break;
+        }
+    }
+    if (pending.compare(0, text.size(), text) != 0) {
+        return false;
+    }
+    pending.erase(0, text.size());
+    return true;
+}
+
+std::string PtyProgram::outputWithin(Duration time) {
+    const auto deadline = Clock::now() + time;
+    while (Clock::now() < deadline) {
+        readSome(Duration(millisecondsUntil(deadline)));
+    }
+    return std::exchange(pending, std::string());
+}
+
+bool PtyProgram::isRunning() {
+    if (status) {
+        return false;
+    }
+    int waitStatus = 0;
+    if (waitpid(pid, &waitStatus, WNOHANG) == pid) {
+        status = statusFrom(waitStatus);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> PtyProgram::waitForExit(Duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (isRunning() && Clock::now() < deadline) {
+        // Keep reading, so that a program writing its last lines is never held up.
+        readSome(Duration(10));
+    }
+    return status;
+}
+
+void PtyProgram::drainErrors() {
+    char buffer[1024];
+    ssize_t count = 0;
+    while ((count = read(errors, buffer, sizeof buffer)) > 0) {
+        errorText.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+std::string PtyProgram::errorOutput() {
+    drainErrors();
+    return errorText;
+}
+
+void PtyProgram::type(const std::string& bytes) {
+    if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("cannot type into the pseudo-terminal");
+    }
+}
+
+std::string PtyProgram::unreadTerminalInput() {
+    // Out of canonical mode even an unfinished line can be read, as a shell's line
+    // editor reads it.
+    termios settings{};
+    tcgetattr(slave, &settings);
+    settings.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &settings);
+    std::string unread;
+    char buffer[1024];
+    ssize_t count = 0;
+    while ((count = read(slave, buffer, sizeof buffer)) > 0) {
+        unread.append(buffer, static_cast<std::size_t>(count));
+    }
+    return unread;
+}

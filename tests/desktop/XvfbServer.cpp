@@ -1,0 +1,112 @@
+#include "XvfbServer.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+std::string& lastFailure() {
+    static std::string why;
+    return why;
+}
+
+std::optional<std::string> findOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        const std::string candidate = directory + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads the display number that Xvfb writes once it accepts connections.
+std::optional<std::string> readDisplayNumber(int fd, int timeoutMs) {
+    std::string number;
+    pollfd ready{fd, POLLIN, 0};
+    while (poll(&ready, 1, timeoutMs) > 0) {
+        char ch = 0;
+        if (read(fd, &ch, 1) != 1) {
+            break;
+        }
+        if (ch == '\n') {
+            return number;
+        }
+        number += ch;
+    }
+    return std::nullopt;
+}
+
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+std::optional<XvfbServer> XvfbServer::start() {
+    const auto xvfb = findOnPath("Xvfb");
+    if (!xvfb) {
+        lastFailure() = "Xvfb is not installed (Debian package xvfb)";
+        return std::nullopt;
+    }
+    int displayPipe[2];
+    if (pipe2(displayPipe, O_CLOEXEC) != 0) {
+        lastFailure() = "cannot make a pipe for Xvfb";
+        return std::nullopt;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = dup(displayPipe[1]);  // without close-on-exec, for Xvfb to write to
+        const std::string fdText = std::to_string(fd);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execl(xvfb->c_str(), "Xvfb", "-displayfd", fdText.c_str(), "-nolisten", "tcp", "-screen",
+              "0", "640x480x24", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(displayPipe[1]);
+    const auto number = readDisplayNumber(displayPipe[0], 10000);
+    close(displayPipe[0]);
+    if (!number || number->empty()) {
+        stop(pid);
+        lastFailure() = "Xvfb did not come up within 10 s";
+        return std::nullopt;
+    }
+    return XvfbServer(pid, ":" + *number);
+}
+
+const std::string& XvfbServer::whyNotStarted() {
+    return lastFailure();
+}
+
+XvfbServer::XvfbServer(pid_t pid, std::string displayName)
+    : pid(pid), displayName(std::move(displayName)) {}
+
+XvfbServer::XvfbServer(XvfbServer&& other) noexcept
+    : pid(std::exchange(other.pid, -1)), displayName(std::move(other.displayName)) {}
+
+XvfbServer& XvfbServer::operator=(XvfbServer&& other) noexcept {
+    // The server this one held stops with the other.
+    std::swap(pid, other.pid);
+    std::swap(displayName, other.displayName);
+    return *this;
+}
+
+XvfbServer::~XvfbServer() {
+    if (pid > 0) {
+        stop(pid);
+    }
+}

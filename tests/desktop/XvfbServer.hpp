@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+// A private X server for one test: Xvfb on a display number of its own choosing, with its
+// default reset behaviour (it resets whenever its last client disconnects).
+class XvfbServer {
+public:
+    // Starts a server; nothing when Xvfb is not installed or does not come up.
+    static std::optional<XvfbServer> start();
+
+    XvfbServer(XvfbServer&& other) noexcept;
+    XvfbServer& operator=(XvfbServer&& other) noexcept;
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+    ~XvfbServer();
+
+    // The name to put in DISPLAY, such as ":3".
+    const std::string& display() const { return displayName; }
+
+    // Why the last start() gave nothing.
+    static const std::string& whyNotStarted();
+
+private:
+    XvfbServer(pid_t pid, std::string displayName);
+
+    pid_t pid;
+    std::string displayName;
+};
