@@ -2,6 +2,7 @@
 #   make run    install what is missing, build, and play
 #   make test   install what is missing, build, and run every test, then the unit
 #               tests once more under the address and undefined-behaviour sanitizers
+#   make bench  build and run the benchmarks (by hand only: they measure, never judge)
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
@@ -32,6 +33,12 @@ test-sanitize: setup
 	$(CONFIGURE) -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTILESLIDE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -L unit
+
+bench: setup
+	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	./$(BUILD_DIR)/bench/tileslide_key_query_bench
+	./$(BUILD_DIR)/bench/tileslide_move_latency_bench 300
 
 format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp bench/*.[ch]pp)
