@@ -13,6 +13,7 @@
 #include "ScriptedKeyboard.hpp"
 
 using boards::Cells;
+using boards::tilesOn;
 using Key = sf::Keyboard::Key;
 
 namespace {
@@ -30,16 +31,6 @@ kbdh::Direction directionOf(Key key) {
         default:
             return kbdh::Down;
     }
-}
-
-int tilesOn(const Cells& cells) {
-    int tiles = 0;
-    for (const auto& row : cells) {
-        for (const int value : row) {
-            tiles += value != 0 ? 1 : 0;
-        }
-    }
-    return tiles;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "XvfbServer.hpp"
 
 using boards::Cells;
+using boards::tilesOn;
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,16 +38,6 @@ const Arrow right{XK_Right, kbdh::Right, "\x1b[C"};
 const Arrow up{XK_Up, kbdh::Up, "\x1b[A"};
 const Arrow down{XK_Down, kbdh::Down, "\x1b[B"};
 const Arrow arrows[] = {left, right, up, down};
-
-int tilesOn(const Cells& cells) {
-    int tiles = 0;
-    for (const auto& row : cells) {
-        for (const int value : row) {
-            tiles += value != 0 ? 1 : 0;
-        }
-    }
-    return tiles;
-}
 
 bool runningInCi() {
     return std::getenv("CI") != nullptr;

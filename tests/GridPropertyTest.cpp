@@ -6,9 +6,8 @@
 #include "Grid.hpp"
 
 using boards::Cells;
-using boards::cellsOf;
-using boards::gridFrom;
 using boards::swiped;
+using boards::tilesOn;
 using boards::transposed;
 
 namespace {
@@ -49,16 +48,6 @@ long long sumOf(const Cells& cells) {
         }
     }
     return sum;
-}
-
-int tilesOn(const Cells& cells) {
-    int tiles = 0;
-    for (const auto& row : cells) {
-        for (const int value : row) {
-            tiles += value != 0 ? 1 : 0;
-        }
-    }
-    return tiles;
 }
 
 Cells mirroredLeftToRight(Cells cells) {

@@ -26,6 +26,16 @@ Cells cellsOf(const Grid& grid) {
     return cells;
 }
 
+int tilesOn(const Cells& cells) {
+    int tiles = 0;
+    for (const auto& row : cells) {
+        for (const int value : row) {
+            tiles += value != 0 ? 1 : 0;
+        }
+    }
+    return tiles;
+}
+
 Cells transposed(const Cells& cells) {
     Cells result = cells;
     for (std::size_t r = 0; r < cells.size(); ++r) {

@@ -18,6 +18,9 @@ Grid gridFrom(const Cells& cells);
 // The cells of a board, read through its columns.
 Cells cellsOf(const Grid& grid);
 
+// How many cells hold a tile.
+int tilesOn(const Cells& cells);
+
 // The cells with rows and columns swapped.
 Cells transposed(const Cells& cells);
 
