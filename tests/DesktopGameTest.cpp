@@ -145,13 +145,19 @@ INSTANTIATE_TEST_SUITE_P(Holds, DesktopGameHold, testing::Values(40ms, 300ms),
 
 TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
     startGame();
-    // From a board whose tiles sit on the right, Left and Up cannot give the same board.
-    pressAndRelease(right);
-    expectMove(right);
-    ASSERT_NE(boards::swiped(board, kbdh::Left), boards::swiped(board, kbdh::Up));
-
+    // The game asks for one key at a time, so both arrows must be down before it starts
+    // a round of asking: they are pressed while it waits for Down to be released.
+    keys().press(XK_Down);
+    std::this_thread::sleep_for(shortPress);
     keys().press(XK_Left);
     keys().press(XK_Up);
+    std::this_thread::sleep_for(shortPress);
+    keys().release(XK_Down);
+    expectMove(down);
+    ASSERT_NE(boards::swiped(board, kbdh::Left), boards::swiped(board, kbdh::Up))
+        << "Left and Up cannot be told apart on\n"
+        << boards::toString(board);
+
     std::this_thread::sleep_for(shortPress);
     keys().release(XK_Left);
     expectMove(left);

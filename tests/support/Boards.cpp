@@ -66,6 +66,9 @@ Cells swiped(const Cells& cells, kbdh::Direction direction) {
 }
 
 std::string whyNotOneMove(const Cells& before, kbdh::Direction direction, const Cells& after) {
+    if (after.size() != 4 || before.size() != 4) {
+        return "no whole board to compare";
+    }
     const Cells expected = swiped(before, direction);
     int emptyAfterSwipe = 0;
     int newTwos = 0;
