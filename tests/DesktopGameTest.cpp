@@ -126,22 +126,26 @@ TEST_F(DesktopGame, KeepsWaitingWhenItIsTheServersOnlyClient) {
     expectMove(right);
 }
 
-class DesktopGameHold : public DesktopGame,
-                        public testing::WithParamInterface<std::chrono::milliseconds> {};
+namespace std::chrono {
+void PrintTo(milliseconds time, std::ostream* out) {
+    *out << time.count() << " ms";
+}
+}  // namespace std::chrono
+
+// The time each key is held down, in milliseconds.
+class DesktopGameHold : public DesktopGame, public testing::WithParamInterface<int> {};
 
 TEST_P(DesktopGameHold, EachPressAndReleaseGivesExactlyOneBoard) {
     startGame();
     for (const Arrow& arrow : {down, left, up, right}) {
-        pressAndRelease(arrow, GetParam());
+        pressAndRelease(arrow, std::chrono::milliseconds(GetParam()));
         expectMove(arrow);
         expectNoMoreOutputWithin(200ms);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Holds, DesktopGameHold, testing::Values(40ms, 300ms),
-                         [](const auto& info) {
-                             return std::to_string(info.param.count()) + "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(Holds, DesktopGameHold, testing::Values(40, 300),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
 
 TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
     startGame();
@@ -214,6 +218,10 @@ struct MissingDisplay {
     const char* name;
     std::optional<std::string> display;
 };
+
+void PrintTo(const MissingDisplay& missing, std::ostream* out) {
+    *out << missing.name;
+}
 
 class ProgramWithoutDisplay : public testing::TestWithParam<MissingDisplay> {};
 
