@@ -36,7 +36,7 @@ std::optional<boards::Cells> startGame(std::optional<PtyProgram>& game,
                                        const std::string& display) {
     game.reset();
     game.emplace(TILESLIDE_PROGRAM, PtyProgram::Options{display, true});
-    if (!game->expectText("Use arrows to play !\n", boardTimeout)) {
+    if (!game->expectText(boards::bannerLine, boardTimeout)) {
         return std::nullopt;
     }
     const auto block = game->nextBlock(boardTimeout);

@@ -18,7 +18,7 @@ using Key = sf::Keyboard::Key;
 
 namespace {
 
-const std::string banner = "Use arrows to play !\n";
+const std::string banner = boards::bannerLine;
 
 kbdh::Direction directionOf(Key key) {
     switch (key) {

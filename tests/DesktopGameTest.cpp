@@ -21,7 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string banner = "Use arrows to play !\n";
 constexpr auto boardTimeout = 5s;
 // Long enough for the game's busy poll to see the key even on a loaded machine.
 constexpr auto shortPress = 40ms;
@@ -61,7 +60,7 @@ protected:
     void startGame(PtyProgram::Options options = {}) {
         options.display = server->display();
         game.emplace(TILESLIDE_PROGRAM, options);
-        ASSERT_TRUE(game->expectText(banner, boardTimeout)) << game->outputWithin(0ms);
+        ASSERT_TRUE(game->expectText(boards::bannerLine, boardTimeout)) << game->outputWithin(0ms);
         board = nextBoard();
         ASSERT_EQ(tilesOn(board), 1) << boards::toString(board);
         ASSERT_EQ(boards::gridFrom(board).maxStrLenInGrid(), 1) << "the first tile is a 2";
@@ -125,12 +124,6 @@ TEST_F(DesktopGame, KeepsWaitingWhenItIsTheServersOnlyClient) {
     pressAndRelease(right);
     expectMove(right);
 }
-
-namespace std::chrono {
-void PrintTo(milliseconds time, std::ostream* out) {
-    *out << time.count() << " ms";
-}
-}  // namespace std::chrono
 
 // The time each key is held down, in milliseconds.
 class DesktopGameHold : public DesktopGame, public testing::WithParamInterface<int> {};

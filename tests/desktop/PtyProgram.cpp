@@ -155,16 +155,12 @@ std::optional<int> PtyProgram::waitForExit(Duration timeout) {
     return status;
 }
 
-void PtyProgram::drainErrors() {
+std::string PtyProgram::errorOutput() {
     char buffer[1024];
     ssize_t count = 0;
     while ((count = read(errors, buffer, sizeof buffer)) > 0) {
         errorText.append(buffer, static_cast<std::size_t>(count));
     }
-}
-
-std::string PtyProgram::errorOutput() {
-    drainErrors();
     return errorText;
 }
 

@@ -53,7 +53,6 @@ public:
 private:
     // Reads what is there, waiting at most the timeout for something; false on timeout.
     bool readSome(Duration timeout);
-    void drainErrors();
 
     pid_t pid = -1;
     int master = -1;

@@ -8,6 +8,9 @@
 // Reading the program's board text blocks back into cells.
 namespace boards {
 
+// The line the program prints before its first board.
+inline constexpr char bannerLine[] = "Use arrows to play !\n";
+
 // Removes and returns the first whole text block (eight lines) at the start of text, or
 // nothing while text holds less than a whole block.
 std::optional<std::string> takeBlock(std::string& text);
