@@ -3,18 +3,17 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
-#include <SFML/Window/Cursor.hpp>
-#include <SFML/Window/Keyboard.hpp>
 #include <cstdlib>
 #include <iostream>
 
+#include "SfmlNames.hpp"
 #include "XvfbServer.hpp"
 
 namespace {
 
 void queryLeftArrow(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sf::Keyboard::isKeyPressed(sf::Keyboard::Left));
+        benchmark::DoNotOptimize(sf::Keyboard::isKeyPressed(kbdh::leftArrowKey));
     }
 }
 
@@ -23,7 +22,7 @@ void KeyQueryWithoutDisplayHeld(benchmark::State& state) {
 }
 
 void KeyQueryWithDisplayHeld(benchmark::State& state) {
-    const sf::Cursor displayConnectionHold;
+    const kbdh::DisplayConnectionHold displayConnectionHold;
     queryLeftArrow(state);
 }
 

@@ -1,7 +1,8 @@
 #include "ConsoleController.hpp"
 
-#include <SFML/Window/Keyboard.hpp>
 #include <iostream>
+
+#include "SfmlNames.hpp"
 
 namespace {
 
@@ -12,10 +13,10 @@ struct ArrowKey {
 
 // Polled in this order: when several arrows are held, the first one listed wins.
 constexpr ArrowKey arrowKeys[] = {
-    {sf::Keyboard::Left, kbdh::Left},
-    {sf::Keyboard::Right, kbdh::Right},
-    {sf::Keyboard::Up, kbdh::Up},
-    {sf::Keyboard::Down, kbdh::Down},
+    {kbdh::leftArrowKey, kbdh::Left},
+    {kbdh::rightArrowKey, kbdh::Right},
+    {kbdh::upArrowKey, kbdh::Up},
+    {kbdh::downArrowKey, kbdh::Down},
 };
 
 }  // namespace

@@ -2,13 +2,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <SFML/Window/Cursor.hpp>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <string>
 
 #include "ConsoleController.hpp"
+#include "SfmlNames.hpp"
 
 namespace {
 
@@ -39,12 +39,11 @@ int main() {
         explainMissingDisplay();
         return EXIT_FAILURE;
     }
-    // While no SFML object holds SFML's display connection, every key query opens and
-    // closes a connection of its own: thousands a second in the game's busy poll, and a
-    // server with no other client resets under it. A cursor holds that connection from its
-    // construction to its destruction, without a window. The probe is closed only once
-    // the cursor holds SFML's connection, so that the server never goes without a client.
-    const sf::Cursor displayConnectionHold;
+    // Without the hold, every key query opens and closes a connection of its own:
+    // thousands a second in the game's busy poll, and a server with no other client resets
+    // under it. The probe is closed only once SFML's connection is held, so that the server
+    // never goes without a client.
+    const kbdh::DisplayConnectionHold displayConnectionHold;
     XCloseDisplay(probe);
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -11,6 +11,7 @@
 #include "ConsoleController.hpp"
 #include "CoutCapture.hpp"
 #include "ScriptedKeyboard.hpp"
+#include "SfmlNames.hpp"
 
 using boards::Cells;
 using boards::tilesOn;
@@ -22,11 +23,11 @@ const std::string banner = boards::bannerLine;
 
 kbdh::Direction directionOf(Key key) {
     switch (key) {
-        case sf::Keyboard::Left:
+        case kbdh::leftArrowKey:
             return kbdh::Left;
-        case sf::Keyboard::Right:
+        case kbdh::rightArrowKey:
             return kbdh::Right;
-        case sf::Keyboard::Up:
+        case kbdh::upArrowKey:
             return kbdh::Up;
         default:
             return kbdh::Down;
@@ -46,28 +47,28 @@ protected:
 
 TEST_F(ConsoleModule, PollsLeftRightUpDownInThatOrderUntilAnArrowIsDown) {
     keyboard.hold({}, 8);
-    keyboard.hold({sf::Keyboard::Down}, 10);
+    keyboard.hold({kbdh::downArrowKey}, 10);
 
     EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Down);
 
-    const std::vector<Key> pass = {sf::Keyboard::Left, sf::Keyboard::Right, sf::Keyboard::Up,
-                                   sf::Keyboard::Down};
+    // The key codes themselves, which SFML 2 and 3 share: Left, Right, Up, Down.
+    const std::vector<int> pass = {71, 72, 73, 74};
     const auto& queried = keyboard.queried();
     ASSERT_GT(queried.size(), 12U);
     for (std::size_t q = 0; q < 12; ++q) {
-        EXPECT_EQ(queried.at(q), pass.at(q % 4)) << "query " << q;
+        EXPECT_EQ(static_cast<int>(queried.at(q)), pass.at(q % 4)) << "query " << q;
     }
     for (std::size_t q = 12; q < queried.size(); ++q) {
-        EXPECT_EQ(queried.at(q), sf::Keyboard::Down) << "query " << q << " while Down is held";
+        EXPECT_EQ(static_cast<int>(queried.at(q)), 74) << "query " << q << " while Down is held";
     }
 }
 
 class ConsoleModuleHold : public ConsoleModule, public testing::WithParamInterface<int> {};
 
 TEST_P(ConsoleModuleHold, OnePressAndReleaseIsOneMoveHoweverLongTheHold) {
-    keyboard.hold({sf::Keyboard::Left}, GetParam());
+    keyboard.hold({kbdh::leftArrowKey}, GetParam());
     keyboard.hold({}, 20);
-    keyboard.hold({sf::Keyboard::Up}, 5);
+    keyboard.hold({kbdh::upArrowKey}, 5);
 
     EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Left);
     EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Up);
@@ -76,20 +77,21 @@ TEST_P(ConsoleModuleHold, OnePressAndReleaseIsOneMoveHoweverLongTheHold) {
 INSTANTIATE_TEST_SUITE_P(Queries, ConsoleModuleHold, testing::Values(1, 2, 50, 100000));
 
 TEST_F(ConsoleModule, LeftAndUpHeldTogetherGiveLeftThenUp) {
-    keyboard.hold({sf::Keyboard::Left, sf::Keyboard::Up}, 50);
-    keyboard.hold({sf::Keyboard::Up}, 50);
+    keyboard.hold({kbdh::leftArrowKey, kbdh::upArrowKey}, 50);
+    keyboard.hold({kbdh::upArrowKey}, 50);
 
     EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Left);
     EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Up);
 }
 
 TEST_F(ConsoleModule, OtherKeysAreNeverAskedFor) {
-    keyboard.hold({sf::Keyboard::Space, sf::Keyboard::Enter}, 40);
-    keyboard.hold({sf::Keyboard::Right}, 4);
+    keyboard.hold({Key::Space, Key::Enter}, 40);
+    keyboard.hold({kbdh::rightArrowKey}, 4);
 
     EXPECT_EQ(controller.waitArrowKeyPress(), kbdh::Right);
     for (const Key key : keyboard.queried()) {
-        EXPECT_TRUE(key >= sf::Keyboard::Left && key <= sf::Keyboard::Down) << "key " << key;
+        EXPECT_TRUE(key >= kbdh::leftArrowKey && key <= kbdh::downArrowKey)
+            << "key " << static_cast<int>(key);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "SfmlNames.hpp"
+
 namespace {
 
 constexpr std::size_t queriesRecorded = 10000;
@@ -44,8 +46,8 @@ bool ScriptedKeyboard::isPressed(sf::Keyboard::Key key) {
 }
 
 void ScriptedKeyboard::extendWithRandomPress() {
-    static constexpr sf::Keyboard::Key arrows[] = {sf::Keyboard::Left, sf::Keyboard::Right,
-                                                   sf::Keyboard::Up, sf::Keyboard::Down};
+    static constexpr sf::Keyboard::Key arrows[] = {kbdh::leftArrowKey, kbdh::rightArrowKey,
+                                                   kbdh::upArrowKey, kbdh::downArrowKey};
     const auto arrow = arrows[std::uniform_int_distribution<int>(0, 3)(generator)];
     randomKeys.push_back(arrow);
     // Long enough that the polling loop sees the arrow whichever key it asks first.
