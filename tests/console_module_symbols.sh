@@ -8,6 +8,7 @@ failures=0
 
 defined=$(nm -C --defined-only "$module") || exit 1
 undefined=$(nm -C -u "$module") || exit 1
+undefinedMangled=$(nm -u "$module") || exit 1
 
 fail() {
     echo "FAIL: $*"
@@ -45,6 +46,10 @@ expect_undefined "Game::coutGrid()"
 expect_undefined "Game::isOver()"
 expect_undefined "Game::swipe(kbdh::Direction)"
 expect_undefined "sf::Keyboard::isKeyPressed(sf::Keyboard::Key)"
+# The key query's linker name, the same whether SFML declares it in a class (SFML 2) or in a
+# namespace (SFML 3): a program linked against either SFML resolves it.
+grep -qw "_ZN2sf8Keyboard12isKeyPressedENS0_3KeyE" <<<"$undefinedMangled" ||
+    fail "$module does not need _ZN2sf8Keyboard12isKeyPressedENS0_3KeyE"
 expect_undefined "std::cout"
 # An optimising build inlines std::endl into its two calls on the stream.
 if ! grep -qF "std::endl<char, std::char_traits<char> >" <<<"$undefined"; then
