@@ -1,28 +1,42 @@
 # The two commands of the README, and the steps they are made of.
-#   make run    install what is missing, build, and play
-#   make test   install what is missing, build, and run every test, then the unit
-#               tests once more under the address and undefined-behaviour sanitizers
-#   make bench  build and run the benchmarks (by hand only: they measure, never judge)
+#   make run         install what playing needs, build the game, and play
+#   make test        install what testing needs, build everything, and run every test, then
+#                    the unit tests once more under the address and undefined-behaviour
+#                    sanitizers
+#   make test-clang  build with clang and run the unit tests (CI runs it too)
+#   make bench       build and run the benchmarks (by hand only: they measure, never judge)
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+CLANG_DIR ?= build-clang
 # Warnings are errors in CI, where CI is set.
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: all setup build run test test-sanitize bench format clean
+.PHONY: all setup-play setup setup-ci build-play build run test test-sanitize test-clang bench format clean
 
 all: build
 
-setup:
-	./scripts/install-dependencies.sh
+setup-play:
+	./scripts/install-dependencies.sh play
 
-build: setup
-	$(CONFIGURE) -B $(BUILD_DIR)
+setup:
+	./scripts/install-dependencies.sh test
+
+setup-ci:
+	./scripts/install-dependencies.sh ci
+
+# The program and the console object module, without the tests.
+build-play: setup-play
+	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+build: setup
+	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_TESTS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build-play
 	./$(BUILD_DIR)/tileslide
 
 test: build
@@ -34,8 +48,13 @@ test-sanitize: setup
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -L unit
 
+test-clang: setup-ci
+	CXX=clang++ $(CONFIGURE) -B $(CLANG_DIR)
+	cmake --build $(CLANG_DIR) -j $(JOBS)
+	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS) -L unit
+
 bench: setup
-	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_BENCH=ON
+	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_TESTS=ON -DTILESLIDE_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	./$(BUILD_DIR)/bench/tileslide_key_query_bench
 	./$(BUILD_DIR)/bench/tileslide_move_latency_bench 300
@@ -44,4 +63,4 @@ format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp bench/*.[ch]pp)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(CLANG_DIR)

@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing tileslide need, and
-# only those that are missing: nothing at all when every one is there.
+# Installs the Debian or Ubuntu packages that tileslide needs for one purpose, and only those
+# that are missing: nothing at all when every one is there.
+#   install-dependencies.sh play    building and playing the game
+#   install-dependencies.sh test    that, and building and running the tests (the default)
+#   install-dependencies.sh ci      that, and what CI adds: clang and debootstrap
 set -euo pipefail
 
-packages=(
-    cmake ninja-build make g++ binutils clang-format
-    libsfml-dev libx11-dev libxtst-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb
-)
+purpose=${1:-test}
+play=(cmake ninja-build make g++ libsfml-dev libx11-dev)
+test=("${play[@]}" binutils clang-format libxtst-dev libgtest-dev libgmock-dev
+    libbenchmark-dev xvfb)
+ci=("${test[@]}" clang debootstrap)
+case $purpose in
+    play) packages=("${play[@]}") ;;
+    test) packages=("${test[@]}") ;;
+    ci) packages=("${ci[@]}") ;;
+    *)
+        echo "usage: $0 [play|test|ci]" >&2
+        exit 2
+        ;;
+esac
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "Not a Debian-based system: install the equivalents of these yourself: ${packages[*]}" >&2

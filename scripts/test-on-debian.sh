@@ -117,5 +117,6 @@ inside apt-get install -y --no-install-recommends git make
 inside git clone --quiet /mnt/tileslide-source /root/tileslide
 
 echo "== make test on Debian $suite"
-inside CI=true bash -c 'cd /root/tileslide && make test'
+# JOBS, when set, caps the build's parallel jobs there as it does here.
+inside CI=true ${JOBS:+JOBS=$JOBS} bash -c 'cd /root/tileslide && make test'
 echo "== Debian $suite: make test passed"
