@@ -35,7 +35,9 @@ double percentile(std::vector<double> values, double share) {
 std::optional<boards::Cells> startGame(std::optional<PtyProgram>& game,
                                        const std::string& display) {
     game.reset();
-    game.emplace(TILESLIDE_PROGRAM, PtyProgram::Options{display, true});
+    PtyProgram::Options options;
+    options.display = display;
+    game.emplace(TILESLIDE_PROGRAM, options);
     if (!game->expectText(boards::bannerLine, boardTimeout)) {
         return std::nullopt;
     }

@@ -4,112 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
-#include <random>
+#include <string>
 #include <thread>
 
-#include "BoardText.hpp"
-#include "Boards.hpp"
-#include "KeyInjector.hpp"
-#include "PtyProgram.hpp"
-#include "XvfbServer.hpp"
+#include "DesktopGame.hpp"
 
-using boards::Cells;
-using boards::tilesOn;
+using arrows::down;
+using arrows::left;
+using arrows::right;
+using arrows::up;
 using namespace std::chrono_literals;
-
-namespace {
-
-constexpr auto boardTimeout = 5s;
-// Long enough for the game's busy poll to see the key even on a loaded machine.
-constexpr auto shortPress = 40ms;
-
-struct Arrow {
-    unsigned long keysym;
-    kbdh::Direction direction;
-    // What a terminal emulator with focus sends to the program's terminal for the key.
-    const char* terminalSequence;
-};
-
-const Arrow left{XK_Left, kbdh::Left, "\x1b[D"};
-const Arrow right{XK_Right, kbdh::Right, "\x1b[C"};
-const Arrow up{XK_Up, kbdh::Up, "\x1b[A"};
-const Arrow down{XK_Down, kbdh::Down, "\x1b[B"};
-const Arrow arrows[] = {left, right, up, down};
-
-bool runningInCi() {
-    return std::getenv("CI") != nullptr;
-}
-
-}  // namespace
-
-class DesktopGame : public testing::Test {
-protected:
-    void SetUp() override {
-        server = XvfbServer::start();
-        if (!server) {
-            if (runningInCi()) {
-                FAIL() << "CI must run the desktop tests, but " << XvfbServer::whyNotStarted();
-            }
-            GTEST_SKIP() << "desktop tests skipped: " << XvfbServer::whyNotStarted();
-        }
-    }
-
-    // Starts the game and reads its first board, which must hold one 2 and nothing else.
-    void startGame(PtyProgram::Options options = {}) {
-        options.display = server->display();
-        game.emplace(TILESLIDE_PROGRAM, options);
-        ASSERT_TRUE(game->expectText(boards::bannerLine, boardTimeout)) << game->outputWithin(0ms);
-        board = nextBoard();
-        ASSERT_EQ(tilesOn(board), 1) << boards::toString(board);
-        ASSERT_EQ(boards::gridFrom(board).maxStrLenInGrid(), 1) << "the first tile is a 2";
-    }
-
-    // The next board the game prints, which must be in the exact format.
-    Cells nextBoard() {
-        const auto block = game->nextBlock(boardTimeout);
-        EXPECT_TRUE(block.has_value()) << "no board within 5 s";
-        const auto cells = boards::parseBlock(block.value_or(""));
-        EXPECT_TRUE(cells.has_value()) << "not a board block:\n" << block.value_or("");
-        return cells.value_or(Cells{});
-    }
-
-    KeyInjector& keys() {
-        // Connected only once needed, so that the game can be the server's only client.
-        if (!injector) {
-            injector.emplace(server->display());
-        }
-        return *injector;
-    }
-
-    void pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold = shortPress) {
-        keys().press(arrow.keysym);
-        if (terminalHasFocus) {
-            game->type(arrow.terminalSequence);
-        }
-        std::this_thread::sleep_for(hold);
-        keys().release(arrow.keysym);
-    }
-
-    // Checks that the next board is the last one moved toward the arrow plus one new 2.
-    void expectMove(const Arrow& arrow) {
-        const Cells after = nextBoard();
-        EXPECT_EQ(boards::whyNotOneMove(board, arrow.direction, after), "");
-        board = after;
-    }
-
-    void expectNoMoreOutputWithin(std::chrono::milliseconds time) {
-        EXPECT_EQ(game->outputWithin(time), "");
-    }
-
-    std::optional<XvfbServer> server;
-    std::optional<KeyInjector> injector;
-    std::optional<PtyProgram> game;
-    Cells board;
-    // Whether the terminal also receives the arrow keys, as it does on a desktop.
-    bool terminalHasFocus = false;
-};
 
 TEST_F(DesktopGame, ShowsTheBannerAndABoardWithOneTwoBeforeAnyKey) {
     startGame();
@@ -164,25 +69,11 @@ TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
     expectNoMoreOutputWithin(200ms);
 }
 
-class DesktopWholeGame : public DesktopGame, public testing::WithParamInterface<unsigned> {
-protected:
-    // Presses random arrows until the game is over, checking every move.
-    void playToGameOver() {
-        std::mt19937 random(GetParam());
-        while (!boards::gridFrom(board).isOver()) {
-            const Arrow& arrow = arrows[std::uniform_int_distribution<int>(0, 3)(random)];
-            pressAndRelease(arrow);
-            expectMove(arrow);
-            if (HasFailure()) {
-                return;
-            }
-        }
-    }
-};
+class DesktopWholeGame : public DesktopGame, public testing::WithParamInterface<unsigned> {};
 
 TEST_P(DesktopWholeGame, PlaysToGameOverPrintsTheFinalBoardTwiceAndExitsWithZero) {
     startGame();
-    playToGameOver();
+    playToGameOver(GetParam());
     ASSERT_FALSE(HasFailure());
 
     EXPECT_EQ(nextBoard(), board) << "the final board again";
@@ -193,9 +84,11 @@ TEST_P(DesktopWholeGame, PlaysToGameOverPrintsTheFinalBoardTwiceAndExitsWithZero
 
 TEST_P(DesktopWholeGame, ArrowKeysTypedIntoTheTerminalDoNotReachTheShell) {
     // Echo off, so that what is typed does not stand between the boards.
-    startGame({std::nullopt, false});
+    PtyProgram::Options options;
+    options.echo = false;
+    startGame(options);
     terminalHasFocus = true;
-    playToGameOver();
+    playToGameOver(GetParam());
     ASSERT_FALSE(HasFailure());
 
     EXPECT_EQ(nextBoard(), board);
@@ -210,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DesktopWholeGame, testing::Values(1U, 2U));
 struct MissingDisplay {
     const char* name;
     std::optional<std::string> display;
+    // What the message must say of this display, and what it must not claim.
+    const char* says;
+    const char* doesNotSay;
 };
 
 void PrintTo(const MissingDisplay& missing, std::ostream* out) {
@@ -219,7 +115,9 @@ void PrintTo(const MissingDisplay& missing, std::ostream* out) {
 class ProgramWithoutDisplay : public testing::TestWithParam<MissingDisplay> {};
 
 TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAndSaysWhyOnStandardError) {
-    PtyProgram game(TILESLIDE_PROGRAM, {GetParam().display, true});
+    PtyProgram::Options options;
+    options.display = GetParam().display;
+    PtyProgram game(TILESLIDE_PROGRAM, options);
     EXPECT_EQ(game.waitForExit(5s), 1);
     EXPECT_EQ(game.outputWithin(100ms), "") << "nothing on standard output";
 
@@ -227,11 +125,15 @@ TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAndSaysWhyOnStandardError) {
     EXPECT_NE(message.find("cannot open the X display"), std::string::npos) << message;
     EXPECT_NE(message.find("X11 desktop"), std::string::npos) << message;
     EXPECT_NE(message.find("DISPLAY"), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    EXPECT_EQ(message.find(GetParam().doesNotSay), std::string::npos) << message;
     ASSERT_FALSE(message.empty());
     EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, ProgramWithoutDisplay,
-                         testing::Values(MissingDisplay{"Unset", std::nullopt},
-                                         MissingDisplay{"NoServerThere", std::string(":4096")}),
+                         testing::Values(MissingDisplay{"Unset", std::nullopt,
+                                                        "(DISPLAY is not set)", "XAUTHORITY"},
+                                         MissingDisplay{"NoServerThere", std::string(":4096"),
+                                                        "\":4096\"", "DISPLAY is not set"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +40,23 @@ struct LineCase {
     Line towardHighEnd;  // swipeLine, and the row swiped right
     Line towardLowEnd;   // the row swiped left
 };
+
+namespace {
+
+std::string joined(const Line& line, const std::string& separator) {
+    std::string text;
+    for (const int value : line) {
+        text += (text.empty() ? "" : separator) + std::to_string(value);
+    }
+    return text;
+}
+
+}  // namespace
+
+void PrintTo(const LineCase& lineCase, std::ostream* out) {
+    *out << joined(lineCase.line, ", ") << " swiped right: " << joined(lineCase.towardHighEnd, ", ")
+         << ", left: " << joined(lineCase.towardLowEnd, ", ");
+}
 
 class GridLineRules : public testing::TestWithParam<LineCase> {};
 
@@ -79,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(LineTable, GridLineRules,
                                          LineCase{{2, 0, 0, 2}, {0, 0, 0, 4}, {4, 0, 0, 0}},
                                          LineCase{{2, 0, 2, 0}, {0, 0, 0, 4}, {4, 0, 0, 0}},
                                          LineCase{{2, 4, 8, 16}, {2, 4, 8, 16}, {2, 4, 8, 16}},
-                                         LineCase{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
+                                         LineCase{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}),
+                         [](const auto& info) { return "Line_" + joined(info.param.line, "_"); });
 
 TEST(GridLine, MergedTileIsNotComparedAgainInTheSameMerge) {
     EXPECT_EQ(Grid().mergeLine({0, 4, 4, 8}), (Line{0, 0, 8, 8}));

@@ -27,6 +27,12 @@ int statusFrom(int waitStatus) {
     return WEXITSTATUS(waitStatus);
 }
 
+// Opens the file for the child to use as a standard stream; it never returns 0, 1 or 2
+// while those are still open.
+int openFile(const char* path) {
+    return open(path, O_RDWR | O_CLOEXEC);
+}
+
 int millisecondsUntil(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -49,28 +55,54 @@ PtyProgram::PtyProgram(const std::string& path, const Options& options) {
         tcsetattr(slave, TCSANOW, &settings);
     }
     int errorPipe[2];
-    if (pipe(errorPipe) != 0) {
-        throw std::runtime_error("cannot make a pipe for standard error");
+    int outputPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make the pipes for standard output and error");
     }
     pid = fork();
     if (pid == 0) {
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, STDIN_FILENO);
-        dup2(slave, STDOUT_FILENO);
+        const int input = options.input == Stream::DevNull ? openFile("/dev/null") : slave;
+        const int standardOutput = options.output == Stream::Pipe      ? outputPipe[1]
+                                   : options.output == Stream::DevFull ? openFile("/dev/full")
+                                                                       : slave;
+        dup2(input, STDIN_FILENO);
+        dup2(standardOutput, STDOUT_FILENO);
         dup2(errorPipe[1], STDERR_FILENO);
+        if (options.input == Stream::Closed) {
+            close(STDIN_FILENO);
+        }
+        if (options.output == Stream::Closed) {
+            close(STDOUT_FILENO);
+        }
+        if (options.errorClosed) {
+            close(STDERR_FILENO);
+        }
         closefrom(STDERR_FILENO + 1);
         if (options.display) {
             setenv("DISPLAY", options.display->c_str(), 1);
         } else {
             unsetenv("DISPLAY");
         }
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XAUTHORITY");
+        for (const auto& [name, value] : options.environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(errorPipe[1]);
+    close(outputPipe[1]);
     errors = errorPipe[0];
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    if (options.output == Stream::Pipe) {
+        output = outputPipe[0];
+    } else {
+        close(outputPipe[0]);
+        output = master;
+    }
+    fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
     fcntl(errors, F_SETFL, fcntl(errors, F_GETFL) | O_NONBLOCK);
 }
 
@@ -79,18 +111,21 @@ PtyProgram::~PtyProgram() {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    if (output != master) {
+        close(output);
+    }
     close(master);
     close(slave);
     close(errors);
 }
 
 bool PtyProgram::readSome(Duration timeout) {
-    pollfd ready{master, POLLIN, 0};
+    pollfd ready{output, POLLIN, 0};
     if (poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) {
         return false;
     }
     char buffer[4096];
-    const ssize_t count = read(master, buffer, sizeof buffer);
+    const ssize_t count = read(output, buffer, sizeof buffer);
     if (count <= 0) {
         return false;
     }
@@ -162,6 +197,18 @@ std::string PtyProgram::errorOutput() {
         errorText.append(buffer, static_cast<std::size_t>(count));
     }
     return errorText;
+}
+
+std::string PtyProgram::openFileOf(int fd) const {
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    char target[4096];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    return length < 0 ? std::string("(closed)")
+                      : std::string(target, static_cast<std::size_t>(length));
+}
+
+void PtyProgram::signal(int signalNumber) {
+    kill(pid, signalNumber);
 }
 
 void PtyProgram::type(const std::string& bytes) {

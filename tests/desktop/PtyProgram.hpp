@@ -5,18 +5,37 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A program run the way a person runs it from a terminal: standard input and output on a
-// pseudo-terminal of its own, standard error on a pipe that the test reads separately.
+// pseudo-terminal of its own, which is its controlling terminal, and standard error on a
+// pipe that the test reads separately. Either standard stream can be sent elsewhere, as a
+// shell's redirections do.
 class PtyProgram {
 public:
     using Duration = std::chrono::milliseconds;
+
+    enum class Stream {
+        Terminal,
+        Pipe,     // standard output only: read by the test as the terminal would be
+        DevNull,  // standard input only
+        DevFull,  // standard output only: every write fails with ENOSPC
+        Closed,
+    };
 
     struct Options {
         // The X display to put in DISPLAY; none leaves DISPLAY unset.
         std::optional<std::string> display;
         // Whether the terminal echoes what is typed into it, as terminals do by default.
         bool echo = true;
+        Stream input = Stream::Terminal;
+        Stream output = Stream::Terminal;
+        // Standard error closed instead of on the test's pipe.
+        bool errorClosed = false;
+        // Variables set on top of DISPLAY. WAYLAND_DISPLAY and XAUTHORITY are unset unless
+        // they are named here.
+        std::vector<std::pair<std::string, std::string>> environment;
     };
 
     PtyProgram(const std::string& path, const Options& options);
@@ -44,6 +63,12 @@ public:
     // Everything the program wrote on standard error so far.
     std::string errorOutput();
 
+    // What the program's descriptor fd is open on, such as "/dev/null".
+    std::string openFileOf(int fd) const;
+
+    // Sends the signal to the program.
+    void signal(int signalNumber);
+
     // Bytes typed on the terminal's keyboard, as the terminal emulator would send them.
     void type(const std::string& bytes);
 
@@ -57,6 +82,7 @@ private:
     pid_t pid = -1;
     int master = -1;
     int slave = -1;
+    int output = -1;  // where the program's standard output is read: the terminal or a pipe
     int errors = -1;
     std::optional<int> status;
     std::string pending;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,14 +48,14 @@ std::optional<std::string> readDisplayNumber(int fd, int timeoutMs) {
     return std::nullopt;
 }
 
-void stop(pid_t pid) {
-    kill(pid, SIGTERM);
+void stop(pid_t pid, int signalNumber) {
+    ::kill(pid, signalNumber);
     waitpid(pid, nullptr, 0);
 }
 
 }  // namespace
 
-std::optional<XvfbServer> XvfbServer::start() {
+std::optional<XvfbServer> XvfbServer::start(const std::vector<std::string>& arguments) {
     const auto xvfb = findOnPath("Xvfb");
     if (!xvfb) {
         lastFailure() = "Xvfb is not installed (Debian package xvfb)";
@@ -73,15 +74,22 @@ std::optional<XvfbServer> XvfbServer::start() {
         dup2(devNull, STDIN_FILENO);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        execl(xvfb->c_str(), "Xvfb", "-displayfd", fdText.c_str(), "-nolisten", "tcp", "-screen",
-              "0", "640x480x24", static_cast<char*>(nullptr));
+        std::vector<std::string> words = {"Xvfb", "-displayfd", fdText, "-nolisten",
+                                          "tcp",  "-screen",    "0",    "640x480x24"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        execv(xvfb->c_str(), argv.data());
         _exit(127);
     }
     close(displayPipe[1]);
     const auto number = readDisplayNumber(displayPipe[0], 10000);
     close(displayPipe[0]);
     if (!number || number->empty()) {
-        stop(pid);
+        stop(pid, SIGTERM);
         lastFailure() = "Xvfb did not come up within 10 s";
         return std::nullopt;
     }
@@ -105,8 +113,14 @@ XvfbServer& XvfbServer::operator=(XvfbServer&& other) noexcept {
     return *this;
 }
 
+void XvfbServer::kill() {
+    if (pid > 0) {
+        stop(std::exchange(pid, -1), SIGKILL);
+    }
+}
+
 XvfbServer::~XvfbServer() {
     if (pid > 0) {
-        stop(pid);
+        stop(pid, SIGTERM);
     }
 }

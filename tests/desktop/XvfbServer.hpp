@@ -4,13 +4,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A private X server for one test: Xvfb on a display number of its own choosing, with its
-// default reset behaviour (it resets whenever its last client disconnects).
+// default reset behaviour (it resets whenever its last client disconnects) unless the
+// arguments say otherwise.
 class XvfbServer {
 public:
-    // Starts a server; nothing when Xvfb is not installed or does not come up.
-    static std::optional<XvfbServer> start();
+    // Starts a server, with Xvfb's arguments such as "-terminate" added; nothing when Xvfb
+    // is not installed or does not come up.
+    static std::optional<XvfbServer> start(const std::vector<std::string>& arguments = {});
 
     XvfbServer(XvfbServer&& other) noexcept;
     XvfbServer& operator=(XvfbServer&& other) noexcept;
@@ -23,6 +26,9 @@ public:
 
     // Why the last start() gave nothing.
     static const std::string& whyNotStarted();
+
+    // Kills the server at once, as a crash or a closed session would end it.
+    void kill();
 
 private:
     XvfbServer(pid_t pid, std::string displayName);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <streambuf>
+#include <string>
+
+// Standard output for the whole run, written line by line wherever it goes: a terminal, a
+// pipe or a file. Every board is out as soon as it is printed, so none is held back from a
+// reader and none is lost when the program is interrupted. While it lives it is the buffer
+// of std::cout, and it remembers why the first write failed.
+//
+// It derives from std::streambuf because that is how the standard library lets a program
+// say where a stream's characters go.
+class ConsoleOutput : public std::streambuf {
+public:
+    // Takes over std::cout's buffer.
+    ConsoleOutput();
+    ConsoleOutput(const ConsoleOutput&) = delete;
+    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+    // Writes what is left and gives std::cout its own buffer back.
+    ~ConsoleOutput() override;
+
+    // Why a write to standard output failed, such as "No space left on device"; empty while
+    // every write has succeeded.
+    std::string failure() const;
+
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+
+private:
+    // Writes out every whole line held; false once a write has failed.
+    bool writeWholeLines();
+    bool writeOut(std::size_t count);
+
+    std::string held;
+    int firstError = 0;
+    std::streambuf* previous;
+};

@@ -1,0 +1,292 @@
+// The program among what surrounds it where a person starts it: redirected and closed
+// standard streams, its controlling terminal, an X server that refuses it or goes away,
+// and a Wayland session.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Boards.hpp"
+#include "DesktopGame.hpp"
+#include "Grid.hpp"
+
+using Stream = PtyProgram::Stream;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start = end + 1)) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The lines of standard error that the program wrote itself, not a library it uses.
+std::vector<std::string> ownLinesOf(const std::string& errorOutput) {
+    std::vector<std::string> own;
+    for (const std::string& line : linesOf(errorOutput)) {
+        if (line.rfind("tileslide: ", 0) == 0) {
+            own.push_back(line);
+        }
+    }
+    return own;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+PtyProgram::Options withStreams(Stream input, Stream output, bool errorClosed = false) {
+    PtyProgram::Options options;
+    options.input = input;
+    options.output = output;
+    options.errorClosed = errorClosed;
+    return options;
+}
+
+// Whether the game's boards, from its first and through the arrows pressed, are those that
+// rand() gives once seeded with the time.
+bool boardsFollowTheSeed(std::time_t seed, const std::vector<boards::Cells>& seen,
+                         const std::vector<Arrow>& pressed) {
+    std::srand(static_cast<unsigned>(seed));
+    Grid grid;
+    grid.setCell(grid.getRandomEmptyCellCoord(), 2);
+    if (boards::cellsOf(grid) != seen.at(0)) {
+        return false;
+    }
+    for (std::size_t move = 0; move < pressed.size(); ++move) {
+        grid = boards::gridFrom(boards::swiped(boards::cellsOf(grid), pressed.at(move).direction));
+        grid.setCell(grid.getRandomEmptyCellCoord(), 2);
+        if (boards::cellsOf(grid) != seen.at(move + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
+    startGame(withStreams(Stream::Terminal, Stream::Pipe));
+    for (const Arrow& arrow : {arrows::left, arrows::up, arrows::right}) {
+        pressAndRelease(arrow);
+        expectMove(arrow);
+    }
+    game->signal(SIGTERM);
+    EXPECT_EQ(game->waitForExit(boardTimeout), 128 + SIGTERM);
+    EXPECT_EQ(game->outputWithin(100ms), "") << "nothing was held back";
+}
+
+TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsInItsCauseAndStatusOne) {
+    PtyProgram::Options options = withStreams(Stream::Terminal, Stream::DevFull);
+    options.display = server->display();
+    game.emplace(TILESLIDE_PROGRAM, options);
+    // Played blind to the end, since nothing the game prints can be read.
+    std::mt19937 random(3);
+    for (int press = 0; press < 3000 && game->isRunning(); ++press) {
+        pressAndRelease(arrows::all[std::uniform_int_distribution<int>(0, 3)(random)], 15ms);
+        std::this_thread::sleep_for(5ms);
+    }
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
+    const auto own = ownLinesOf(game->errorOutput());
+    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
+    EXPECT_TRUE(contains(own.front(), "No space left on device")) << own.front();
+}
+
+TEST_F(DesktopGame, ClosedStandardOutputEndsItAtOnceWithStatusOne) {
+    PtyProgram::Options options = withStreams(Stream::Closed, Stream::Closed);
+    options.display = server->display();
+    game.emplace(TILESLIDE_PROGRAM, options);
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
+    const auto own = ownLinesOf(game->errorOutput());
+    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
+    EXPECT_TRUE(contains(own.front(), "standard output is closed")) << own.front();
+}
+
+TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
+    startGame(withStreams(Stream::Closed, Stream::Terminal, true));
+    EXPECT_EQ(game->openFileOf(STDIN_FILENO), "/dev/null");
+    EXPECT_EQ(game->openFileOf(STDERR_FILENO), "/dev/null");
+
+    pressAndRelease(arrows::right);
+    expectMove(arrows::right);
+}
+
+TEST_F(DesktopGame, ArrowKeysTypedIntoTheTerminalDoNotReachTheShellWhenInputIsRedirected) {
+    PtyProgram::Options options = withStreams(Stream::DevNull, Stream::Terminal);
+    options.echo = false;
+    startGame(options);
+    terminalHasFocus = true;
+    playToGameOver(3);
+    ASSERT_FALSE(HasFailure());
+
+    EXPECT_EQ(nextBoard(), board);
+    EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
+    game->type("ls");
+    EXPECT_EQ(game->unreadTerminalInput(), "ls");
+}
+
+TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTypedKeysLeft) {
+    PtyProgram::Options options;
+    options.echo = false;
+    startGame(options);
+    terminalHasFocus = true;
+    for (const Arrow& arrow : {arrows::down, arrows::left}) {
+        pressAndRelease(arrow);
+        expectMove(arrow);
+    }
+    // Our own connection goes first: Xlib would end this test too when the server is gone.
+    injector.reset();
+    server->kill();
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
+    const std::string errors = game->errorOutput();
+    ASSERT_EQ(linesOf(errors).size(), 1U) << errors;
+    EXPECT_TRUE(contains(errors, "lost the connection to the X display")) << errors;
+    EXPECT_TRUE(contains(errors, server->display())) << errors;
+    game->type("ls");
+    EXPECT_EQ(game->unreadTerminalInput(), "ls");
+}
+
+TEST_F(DesktopGame, TilesComeFromTheGeneratorSeededWithTheTimeOfStart) {
+    const std::time_t before = std::time(nullptr);
+    startGame();
+    const std::time_t after = std::time(nullptr);
+    std::vector<boards::Cells> seen = {board};
+    const std::vector<Arrow> pressed = {arrows::left, arrows::up, arrows::right, arrows::down,
+                                        arrows::left};
+    for (const Arrow& arrow : pressed) {
+        pressAndRelease(arrow);
+        expectMove(arrow);
+        seen.push_back(board);
+    }
+    ASSERT_FALSE(HasFailure());
+
+    bool followed = false;
+    for (std::time_t seed = before; seed <= after; ++seed) {
+        followed = followed || boardsFollowTheSeed(seed, seen, pressed);
+    }
+    EXPECT_TRUE(followed) << "no seed from " << before << " to " << after << " gives these tiles";
+}
+
+// Xvfb's -terminate ends the server when its last client disconnects.
+class DesktopGameOnAServerThatEndsWithItsLastClient : public DesktopGame {
+protected:
+    DesktopGameOnAServerThatEndsWithItsLastClient() { serverArguments = {"-terminate"}; }
+};
+
+TEST_F(DesktopGameOnAServerThatEndsWithItsLastClient, HoldsItsConnectionBeforeClosingItsFirst) {
+    startGame();
+    expectNoMoreOutputWithin(500ms);
+    EXPECT_TRUE(game->isRunning()) << game->errorOutput();
+
+    pressAndRelease(arrows::up);
+    expectMove(arrows::up);
+}
+
+// A server that asks for a cookie, as a display manager starts one, refuses a client that
+// has none to give: the game's XAUTHORITY names an empty file.
+class DesktopGameOnAServerThatRefusesIt : public DesktopGame {
+protected:
+    DesktopGameOnAServerThatRefusesIt()
+        : serverAuthority(authorityFile(cookieEntry())), gameAuthority(authorityFile("")) {
+        serverArguments = {"-auth", serverAuthority};
+    }
+    ~DesktopGameOnAServerThatRefusesIt() override {
+        std::remove(serverAuthority.c_str());
+        std::remove(gameAuthority.c_str());
+    }
+
+    // An authority file entry that holds a cookie for any display: family, address, display
+    // number, protocol name and cookie, each but the family preceded by its length.
+    static std::string cookieEntry() {
+        const auto counted = [](const std::string& field) {
+            return std::string{'\0', static_cast<char>(field.size())} + field;
+        };
+        return std::string("\xff\xff") + counted("") + counted("") + counted("MIT-MAGIC-COOKIE-1") +
+               counted("0123456789abcdef");
+    }
+
+    static std::string authorityFile(const std::string& contents) {
+        char path[] = "/tmp/tileslide-authority-XXXXXX";
+        const int fd = mkstemp(path);
+        EXPECT_EQ(write(fd, contents.data(), contents.size()),
+                  static_cast<ssize_t>(contents.size()));
+        close(fd);
+        return path;
+    }
+
+    std::string serverAuthority;
+    std::string gameAuthority;
+};
+
+TEST_F(DesktopGameOnAServerThatRefusesIt, ExitsWithStatusOneAndOneLineNamingBothCauses) {
+    PtyProgram::Options options;
+    options.display = server->display();
+    options.environment = {{"XAUTHORITY", gameAuthority}};
+    game.emplace(TILESLIDE_PROGRAM, options);
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
+    EXPECT_EQ(game->outputWithin(100ms), "") << "nothing on standard output";
+    const auto own = ownLinesOf(game->errorOutput());
+    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
+    EXPECT_TRUE(contains(own.front(), "\"" + server->display() + "\"")) << own.front();
+    EXPECT_TRUE(contains(own.front(), "no X server is there")) << own.front();
+    EXPECT_TRUE(contains(own.front(), "XAUTHORITY")) << own.front();
+    EXPECT_FALSE(contains(own.front(), "DISPLAY is not set")) << own.front();
+}
+
+struct WaylandSession {
+    const char* name;
+    std::optional<std::string> waylandDisplay;
+    bool hinted;
+};
+
+void PrintTo(const WaylandSession& session, std::ostream* out) {
+    *out << session.name;
+}
+
+class DesktopGameWayland : public DesktopGame,
+                           public testing::WithParamInterface<WaylandSession> {};
+
+TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyUnderWaylandAndPlaysOn) {
+    PtyProgram::Options options;
+    if (GetParam().waylandDisplay) {
+        options.environment = {{"WAYLAND_DISPLAY", *GetParam().waylandDisplay}};
+    }
+    startGame(options);
+    pressAndRelease(arrows::down);
+    expectMove(arrows::down);
+
+    const std::string errors = game->errorOutput();
+    if (!GetParam().hinted) {
+        EXPECT_EQ(errors, "");
+        return;
+    }
+    ASSERT_EQ(linesOf(errors).size(), 1U) << errors;
+    EXPECT_TRUE(contains(errors, "Wayland")) << errors;
+    EXPECT_TRUE(contains(errors, "xterm")) << errors;
+    EXPECT_TRUE(contains(errors, "X11 session")) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, DesktopGameWayland,
+                         testing::Values(WaylandSession{"Wayland", std::string("wayland-0"), true},
+                                         WaylandSession{"EmptyWaylandDisplay", std::string(),
+                                                        false},
+                                         WaylandSession{"X11", std::nullopt, false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,84 @@
+#include "DesktopGame.hpp"
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "BoardText.hpp"
+
+namespace arrows {
+
+const Arrow left{XK_Left, kbdh::Left, "\x1b[D"};
+const Arrow right{XK_Right, kbdh::Right, "\x1b[C"};
+const Arrow up{XK_Up, kbdh::Up, "\x1b[A"};
+const Arrow down{XK_Down, kbdh::Down, "\x1b[B"};
+const Arrow all[4] = {left, right, up, down};
+
+}  // namespace arrows
+
+void DesktopGame::SetUp() {
+    server = XvfbServer::start(serverArguments);
+    if (!server) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "CI must run the desktop tests, but " << XvfbServer::whyNotStarted();
+        }
+        GTEST_SKIP() << "desktop tests skipped: " << XvfbServer::whyNotStarted();
+    }
+}
+
+void DesktopGame::startGame(PtyProgram::Options options) {
+    options.display = server->display();
+    game.emplace(TILESLIDE_PROGRAM, options);
+    ASSERT_TRUE(game->expectText(boards::bannerLine, boardTimeout)) << game->outputWithin({});
+    board = nextBoard();
+    ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
+    ASSERT_EQ(boards::gridFrom(board).maxStrLenInGrid(), 1) << "the first tile is a 2";
+}
+
+boards::Cells DesktopGame::nextBoard() {
+    const auto block = game->nextBlock(boardTimeout);
+    EXPECT_TRUE(block.has_value()) << "no board within 5 s";
+    const auto cells = boards::parseBlock(block.value_or(""));
+    EXPECT_TRUE(cells.has_value()) << "not a board block:\n" << block.value_or("");
+    return cells.value_or(boards::Cells{});
+}
+
+KeyInjector& DesktopGame::keys() {
+    if (!injector) {
+        injector.emplace(server->display());
+    }
+    return *injector;
+}
+
+void DesktopGame::pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold) {
+    keys().press(arrow.keysym);
+    if (terminalHasFocus) {
+        game->type(arrow.terminalSequence);
+    }
+    std::this_thread::sleep_for(hold);
+    keys().release(arrow.keysym);
+}
+
+void DesktopGame::expectMove(const Arrow& arrow) {
+    const boards::Cells after = nextBoard();
+    EXPECT_EQ(boards::whyNotOneMove(board, arrow.direction, after), "");
+    board = after;
+}
+
+void DesktopGame::playToGameOver(unsigned seed) {
+    std::mt19937 random(seed);
+    while (!boards::gridFrom(board).isOver()) {
+        const Arrow& arrow = arrows::all[std::uniform_int_distribution<int>(0, 3)(random)];
+        pressAndRelease(arrow);
+        expectMove(arrow);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+void DesktopGame::expectNoMoreOutputWithin(std::chrono::milliseconds time) {
+    EXPECT_EQ(game->outputWithin(time), "");
+}

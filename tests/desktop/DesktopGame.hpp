@@ -1,0 +1,72 @@
+#pragma once
+
+// The fixture of the desktop tests: the built program on a terminal, under a private X
+// server, with arrow keys pressed and released on the server's keyboard.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Boards.hpp"
+#include "KeyInjector.hpp"
+#include "PtyProgram.hpp"
+#include "XvfbServer.hpp"
+
+struct Arrow {
+    unsigned long keysym;
+    kbdh::Direction direction;
+    // What a terminal emulator with focus sends to the program's terminal for the key.
+    const char* terminalSequence;
+};
+
+namespace arrows {
+
+extern const Arrow left;
+extern const Arrow right;
+extern const Arrow up;
+extern const Arrow down;
+extern const Arrow all[4];
+
+}  // namespace arrows
+
+inline constexpr std::chrono::milliseconds boardTimeout{5000};
+// Long enough for the game's busy poll to see the key even on a loaded machine.
+inline constexpr std::chrono::milliseconds shortPress{40};
+
+class DesktopGame : public testing::Test {
+protected:
+    // Starts the private X server, or skips the test when there is none (fails it in CI).
+    void SetUp() override;
+
+    // Starts the game and reads its first board, which must hold one 2 and nothing else.
+    void startGame(PtyProgram::Options options = {});
+
+    // The next board the game prints, which must be in the exact format.
+    boards::Cells nextBoard();
+
+    // The keyboard, connected only once needed, so that the game can be the server's only
+    // client until then.
+    KeyInjector& keys();
+
+    void pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold = shortPress);
+
+    // Checks that the next board is the last one moved toward the arrow plus one new 2.
+    void expectMove(const Arrow& arrow);
+
+    // Presses random arrows until the game is over, checking every move.
+    void playToGameOver(unsigned seed);
+
+    void expectNoMoreOutputWithin(std::chrono::milliseconds time);
+
+    // Xvfb's arguments beyond the usual ones, for a fixture that needs another server.
+    std::vector<std::string> serverArguments;
+    std::optional<XvfbServer> server;
+    std::optional<KeyInjector> injector;
+    std::optional<PtyProgram> game;
+    boards::Cells board;
+    // Whether the terminal also receives the arrow keys, as it does on a desktop.
+    bool terminalHasFocus = false;
+};
