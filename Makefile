@@ -5,16 +5,21 @@
 #                    sanitizers
 #   make test-clang  build with clang and run the unit tests (CI runs it too)
 #   make bench       build and run the benchmarks (by hand only: they measure, never judge)
+#   make package     build the Debian package build/tileslide_<version>_amd64.deb
+#   make test-package  check the package with lintian, and install, play and purge it on a
+#                    fresh Debian of the host's suite (as root)
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CLANG_DIR ?= build-clang
+PACKAGE_DIR ?= $(BUILD_DIR)/package
 # Warnings are errors in CI, where CI is set.
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: all setup-play setup setup-ci build-play build run test test-sanitize test-clang bench format clean
+.PHONY: all setup-play setup setup-ci setup-package build-play build run test test-sanitize \
+	test-clang bench package test-package format clean
 
 all: build
 
@@ -26,6 +31,9 @@ setup:
 
 setup-ci:
 	./scripts/install-dependencies.sh ci
+
+setup-package:
+	./scripts/install-dependencies.sh package
 
 # The program and the console object module, without the tests.
 build-play: setup-play
@@ -58,6 +66,19 @@ bench: setup
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	./$(BUILD_DIR)/bench/tileslide_key_query_bench
 	./$(BUILD_DIR)/bench/tileslide_move_latency_bench 300
+
+# A release build of its own, installed in games/ as Debian's games are.
+package: setup-package
+	$(CONFIGURE) -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF \
+		-DTILESLIDE_INSTALL_BINDIR=games -DTILESLIDE_PACKAGE_OUTPUT_DIR=$(CURDIR)/$(BUILD_DIR)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack
+
+# The fresh system needs root; sudo is asked for only when not root already.
+AS_ROOT = $(if $(filter 0,$(shell id -u)),,sudo)
+
+test-package: package build
+	$(AS_ROOT) ./scripts/check-package.sh $(BUILD_DIR)/tileslide_*_amd64.deb $(BUILD_DIR)/tests/tileslide_desktop_tests
 
 format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp bench/*.[ch]pp)

@@ -3,20 +3,23 @@
 # that are missing: nothing at all when every one is there.
 #   install-dependencies.sh play    building and playing the game
 #   install-dependencies.sh test    that, and building and running the tests (the default)
-#   install-dependencies.sh ci      that, and what CI adds: clang and debootstrap
+#   install-dependencies.sh package building the Debian package and checking it
+#   install-dependencies.sh ci      all of these, and clang
 set -euo pipefail
 
 purpose=${1:-test}
 play=(cmake ninja-build make g++ libsfml-dev libx11-dev)
-test=("${play[@]}" binutils clang-format libxtst-dev libgtest-dev libgmock-dev
+test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev libgmock-dev
     libbenchmark-dev xvfb)
-ci=("${test[@]}" clang debootstrap)
+package=("${play[@]}" dpkg-dev file lintian debootstrap)
+ci=("${test[@]}" "${package[@]}" clang)
 case $purpose in
     play) packages=("${play[@]}") ;;
     test) packages=("${test[@]}") ;;
+    package) packages=("${package[@]}") ;;
     ci) packages=("${ci[@]}") ;;
     *)
-        echo "usage: $0 [play|test|ci]" >&2
+        echo "usage: $0 [play|test|package|ci]" >&2
         exit 2
         ;;
 esac

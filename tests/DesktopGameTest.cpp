@@ -117,7 +117,7 @@ class ProgramWithoutDisplay : public testing::TestWithParam<MissingDisplay> {};
 TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAndSaysWhyOnStandardError) {
     PtyProgram::Options options;
     options.display = GetParam().display;
-    PtyProgram game(TILESLIDE_PROGRAM, options);
+    PtyProgram game(programUnderTest(), options);
     EXPECT_EQ(game.waitForExit(5s), 1);
     EXPECT_EQ(game.outputWithin(100ms), "") << "nothing on standard output";
 

@@ -93,7 +93,7 @@ TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
 TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsInItsCauseAndStatusOne) {
     PtyProgram::Options options = withStreams(Stream::Terminal, Stream::DevFull);
     options.display = server->display();
-    game.emplace(TILESLIDE_PROGRAM, options);
+    game.emplace(programUnderTest(), options);
     // Played blind to the end, since nothing the game prints can be read.
     std::mt19937 random(3);
     for (int press = 0; press < 3000 && game->isRunning(); ++press) {
@@ -110,7 +110,7 @@ TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsInItsCauseAndStatusOne) {
 TEST_F(DesktopGame, ClosedStandardOutputEndsItAtOnceWithStatusOne) {
     PtyProgram::Options options = withStreams(Stream::Closed, Stream::Closed);
     options.display = server->display();
-    game.emplace(TILESLIDE_PROGRAM, options);
+    game.emplace(programUnderTest(), options);
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
     const auto own = ownLinesOf(game->errorOutput());
@@ -239,7 +239,7 @@ TEST_F(DesktopGameOnAServerThatRefusesIt, ExitsWithStatusOneAndOneLineNamingBoth
     PtyProgram::Options options;
     options.display = server->display();
     options.environment = {{"XAUTHORITY", gameAuthority}};
-    game.emplace(TILESLIDE_PROGRAM, options);
+    game.emplace(programUnderTest(), options);
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
     EXPECT_EQ(game->outputWithin(100ms), "") << "nothing on standard output";

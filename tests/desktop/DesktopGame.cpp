@@ -18,6 +18,11 @@ const Arrow all[4] = {left, right, up, down};
 
 }  // namespace arrows
 
+std::string programUnderTest() {
+    const char* named = std::getenv("TILESLIDE_PROGRAM");
+    return named != nullptr && *named != '\0' ? named : TILESLIDE_PROGRAM;
+}
+
 void DesktopGame::SetUp() {
     server = XvfbServer::start(serverArguments);
     if (!server) {
@@ -30,7 +35,7 @@ void DesktopGame::SetUp() {
 
 void DesktopGame::startGame(PtyProgram::Options options) {
     options.display = server->display();
-    game.emplace(TILESLIDE_PROGRAM, options);
+    game.emplace(programUnderTest(), options);
     ASSERT_TRUE(game->expectText(boards::bannerLine, boardTimeout)) << game->outputWithin({});
     board = nextBoard();
     ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);

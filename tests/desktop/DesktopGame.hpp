@@ -32,6 +32,10 @@ extern const Arrow all[4];
 
 }  // namespace arrows
 
+// The program the tests play: the one named by TILESLIDE_PROGRAM in the environment, such
+// as an installed copy, or else the one built with the tests.
+std::string programUnderTest();
+
 inline constexpr std::chrono::milliseconds boardTimeout{5000};
 // Long enough for the game's busy poll to see the key even on a loaded machine.
 inline constexpr std::chrono::milliseconds shortPress{40};

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a player meets it: lintian finds no error or warning in it;
+# then, on a fresh minimal Debian of the host's own suite, `apt-get install ./PACKAGE`
+# pulls in no development package, puts `tileslide` on a player's PATH with its manual
+# page, the installed program plays a whole game under Xvfb driven through XTest, and
+# `apt-get purge tileslide` leaves none of its files behind.
+#
+#   sudo scripts/check-package.sh PACKAGE.deb DESKTOP-TESTS
+#
+# DESKTOP-TESTS is the desktop test program built with the project
+# (build/tests/tileslide_desktop_tests); it plays the installed game. See fresh-debian.sh
+# for the mirror, the cache and the clean-up.
+set -euo pipefail
+source "$(dirname "$0")/fresh-debian.sh"
+
+[[ $# -eq 2 && -f $1 && -x $2 ]] || {
+    echo "usage: $0 PACKAGE.deb DESKTOP-TESTS" >&2
+    exit 2
+}
+package=$1
+player=$2
+
+echo "== lintian $(basename "$package")"
+lintian --fail-on error,warning "$package" || die "lintian found errors or warnings"
+echo
+
+# shellcheck source=/dev/null
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+freshDebian "$suite"
+
+installedPackages() {
+    inside dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' |
+        sort
+}
+
+echo "== apt-get install ./$(basename "$package")"
+installedPackages >"$root/tmp/before"
+cp "$package" "$root/tmp/"
+inside apt-get install -y "./tmp/$(basename "$package")" </dev/null
+installedPackages >"$root/tmp/after"
+pulled=$(comm -13 "$root/tmp/before" "$root/tmp/after")
+echo "It brought: $(tr '\n' ' ' <<<"$pulled")"
+if grep -E -- '-dev$|^(g\+\+|gcc|cpp)(-[0-9]+)?$' <<<"$pulled"; then
+    die "installing the package pulled in the development packages above"
+fi
+
+echo "== tileslide on a player's PATH, and its manual page"
+inside useradd --create-home player
+found=$(inside runuser -u player -- bash -lc 'command -v tileslide') ||
+    die "tileslide is not on a player's PATH"
+echo "tileslide is $found"
+inside apt-get install -y --no-install-recommends man-db </dev/null >/dev/null
+inside man -w 6 tileslide || die "man 6 tileslide finds no page"
+inside env MANWIDTH=80 man 6 tileslide | head -n 8
+
+echo "== the installed tileslide plays whole games"
+inside apt-get install -y --no-install-recommends xvfb libxtst6 </dev/null >/dev/null
+cp "$player" "$root/tmp/desktop-tests"
+chmod a+rx "$root/tmp/desktop-tests"
+inside runuser -u player -- env CI=true TILESLIDE_PROGRAM="$found" /tmp/desktop-tests \
+    --gtest_filter='Seeds/DesktopWholeGame.PlaysToGameOver*'
+
+echo "== apt-get purge tileslide"
+inside dpkg-query -L tileslide >"$root/tmp/files"
+inside apt-get purge -y tileslide </dev/null
+left=()
+while read -r path; do
+    # A folder that another package owns too, such as /usr/games, stays.
+    if [[ -e $root$path || -L $root$path ]] && ! inside dpkg-query -S "$path" >/dev/null 2>&1; then
+        left+=("$path")
+    fi
+done <"$root/tmp/files"
+((${#left[@]} == 0)) || die "purging left these behind: ${left[*]}"
+echo "== the package installs, plays and purges cleanly on Debian $suite"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Checks the manual page: groff formats it without a single warning, it has the sections
+# of a program's page, it gives every exit status the program has, and it names every
+# environment variable the program reads.
+set -u
+page=${1:?usage: manual_page.sh tileslide.6}
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+warnings=$(groff -ww -z -man "$page" 2>&1) || fail "groff cannot format $page"
+[[ -z $warnings ]] || fail "groff warns about $page: $warnings"
+
+for section in NAME SYNOPSIS DESCRIPTION KEYS OUTPUT "EXIT STATUS" ENVIRONMENT NOTES BUGS; do
+    grep -qx "\.SH \"\?$section\"\?" "$page" || fail "$page has no $section section"
+done
+
+# The statuses listed under EXIT STATUS, one .TP entry each: the program ends with 0 at
+# game over and with 1 for each of its failures, and with no other status of its own.
+statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page" | grep -A1 '^\.TP' | sed -n 's/^\.B //p' |
+    sort | tr '\n' ' ')
+[[ $statuses == "0 1 " ]] || fail "EXIT STATUS lists '$statuses' instead of '0 1 '"
+
+environment=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$page")
+for variable in DISPLAY XAUTHORITY WAYLAND_DISPLAY; do
+    grep -qx "\.B $variable" <<<"$environment" || fail "ENVIRONMENT does not name $variable"
+done
+
+if ((failures > 0)); then
+    exit 1
+fi
+echo "manual page: all checks passed"
