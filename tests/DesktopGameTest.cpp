@@ -83,19 +83,13 @@ TEST_P(DesktopWholeGame, PlaysToGameOverPrintsTheFinalBoardTwiceAndExitsWithZero
 }
 
 TEST_P(DesktopWholeGame, ArrowKeysTypedIntoTheTerminalDoNotReachTheShell) {
-    // Echo off, so that what is typed does not stand between the boards.
-    PtyProgram::Options options;
-    options.echo = false;
-    startGame(options);
-    terminalHasFocus = true;
+    startGameWithTheTerminalInFocus();
     playToGameOver(GetParam());
     ASSERT_FALSE(HasFailure());
 
     EXPECT_EQ(nextBoard(), board);
     EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
-    // What is typed after the game is the shell's to read; it shows the reading works.
-    game->type("ls");
-    EXPECT_EQ(game->unreadTerminalInput(), "ls");
+    expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DesktopWholeGame, testing::Values(1U, 2U));

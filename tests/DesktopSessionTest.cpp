@@ -128,24 +128,17 @@ TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
 }
 
 TEST_F(DesktopGame, ArrowKeysTypedIntoTheTerminalDoNotReachTheShellWhenInputIsRedirected) {
-    PtyProgram::Options options = withStreams(Stream::DevNull, Stream::Terminal);
-    options.echo = false;
-    startGame(options);
-    terminalHasFocus = true;
+    startGameWithTheTerminalInFocus(withStreams(Stream::DevNull, Stream::Terminal));
     playToGameOver(3);
     ASSERT_FALSE(HasFailure());
 
     EXPECT_EQ(nextBoard(), board);
     EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
-    game->type("ls");
-    EXPECT_EQ(game->unreadTerminalInput(), "ls");
+    expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
 TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTypedKeysLeft) {
-    PtyProgram::Options options;
-    options.echo = false;
-    startGame(options);
-    terminalHasFocus = true;
+    startGameWithTheTerminalInFocus();
     for (const Arrow& arrow : {arrows::down, arrows::left}) {
         pressAndRelease(arrow);
         expectMove(arrow);
@@ -159,8 +152,7 @@ TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTyped
     ASSERT_EQ(linesOf(errors).size(), 1U) << errors;
     EXPECT_TRUE(contains(errors, "lost the connection to the X display")) << errors;
     EXPECT_TRUE(contains(errors, server->display())) << errors;
-    game->type("ls");
-    EXPECT_EQ(game->unreadTerminalInput(), "ls");
+    expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
 TEST_F(DesktopGame, TilesComeFromTheGeneratorSeededWithTheTimeOfStart) {

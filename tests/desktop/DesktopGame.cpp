@@ -42,6 +42,17 @@ void DesktopGame::startGame(PtyProgram::Options options) {
     ASSERT_EQ(boards::gridFrom(board).maxStrLenInGrid(), 1) << "the first tile is a 2";
 }
 
+void DesktopGame::startGameWithTheTerminalInFocus(PtyProgram::Options options) {
+    options.echo = false;
+    startGame(options);
+    terminalHasFocus = true;
+}
+
+void DesktopGame::expectNothingTypedDuringTheGameLeftForTheShell() {
+    game->type("ls");
+    EXPECT_EQ(game->unreadTerminalInput(), "ls");
+}
+
 boards::Cells DesktopGame::nextBoard() {
     const auto block = game->nextBlock(boardTimeout);
     EXPECT_TRUE(block.has_value()) << "no board within 5 s";

@@ -48,6 +48,14 @@ protected:
     // Starts the game and reads its first board, which must hold one 2 and nothing else.
     void startGame(PtyProgram::Options options = {});
 
+    // Starts the game on a terminal that receives the arrow keys too, as a terminal window
+    // with focus does. Echo is off, so that what is typed does not stand between the boards.
+    void startGameWithTheTerminalInFocus(PtyProgram::Options options = {});
+
+    // Checks, once the game has ended, that nothing typed while it ran is left on the
+    // terminal for the shell, while what is typed after it is.
+    void expectNothingTypedDuringTheGameLeftForTheShell();
+
     // The next board the game prints, which must be in the exact format.
     boards::Cells nextBoard();
 
