@@ -26,8 +26,8 @@ inline constexpr sf::Keyboard::Key downArrowKey = sf::Keyboard::Key::Down;
 class DisplayConnectionHold {
 public:
 #if SFML_VERSION_MAJOR >= 3
-    // SFML 3 builds a cursor only with an image; failing that, nothing is held and the key
-    // queries still work, each on a connection of its own.
+    // SFML 3 makes a cursor only from an image or a system cursor. Should the system one
+    // fail, nothing is held and the key queries still work, each on a connection of its own.
     DisplayConnectionHold() : cursor(sf::Cursor::createFromSystem(sf::Cursor::Type::Arrow)) {}
 
 private:
