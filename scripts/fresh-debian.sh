@@ -66,8 +66,9 @@ bootstrapBase() {
         die "debootstrap of $suite from $mirror failed: is the mirror reachable?"
     fi
     mkdir -p "$cache"
-    tar -C "$fresh" -cf "$base.partial" .
-    mv "$base.partial" "$base"
+    # Written aside and then renamed, so that a run beside this one never reads half of it.
+    tar -C "$fresh" -cf "$base.$$" .
+    mv "$base.$$" "$base"
     rm -rf --one-file-system "$fresh" "$fresh.log"
 }
 
