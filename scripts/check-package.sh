@@ -2,7 +2,7 @@
 # Checks the Debian package as a player meets it: lintian finds no error or warning in it;
 # then, on a fresh minimal Debian of the host's own suite, `apt-get install ./PACKAGE`
 # pulls in no development package, puts `tileslide` on a player's PATH with its manual
-# page, the installed program plays a whole game under Xvfb driven through XTest, and
+# page, the installed program plays whole games under Xvfb driven through XTest, and
 # `apt-get purge tileslide` leaves none of its files behind.
 #
 #   sudo scripts/check-package.sh PACKAGE.deb DESKTOP-TESTS
@@ -24,7 +24,6 @@ echo "== lintian $(basename "$package")"
 lintian --fail-on error,warning "$package" || die "lintian found errors or warnings"
 echo
 
-# shellcheck source=/dev/null
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 freshDebian "$suite"
 

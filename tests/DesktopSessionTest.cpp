@@ -91,9 +91,7 @@ TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
 }
 
 TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsInItsCauseAndStatusOne) {
-    PtyProgram::Options options = withStreams(Stream::Terminal, Stream::DevFull);
-    options.display = server->display();
-    game.emplace(programUnderTest(), options);
+    launchGame(withStreams(Stream::Terminal, Stream::DevFull));
     // Played blind to the end, since nothing the game prints can be read.
     std::mt19937 random(3);
     for (int press = 0; press < 3000 && game->isRunning(); ++press) {
@@ -108,9 +106,7 @@ TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsInItsCauseAndStatusOne) {
 }
 
 TEST_F(DesktopGame, ClosedStandardOutputEndsItAtOnceWithStatusOne) {
-    PtyProgram::Options options = withStreams(Stream::Closed, Stream::Closed);
-    options.display = server->display();
-    game.emplace(programUnderTest(), options);
+    launchGame(withStreams(Stream::Closed, Stream::Closed));
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
     const auto own = ownLinesOf(game->errorOutput());
@@ -229,9 +225,8 @@ protected:
 
 TEST_F(DesktopGameOnAServerThatRefusesIt, ExitsWithStatusOneAndOneLineNamingBothCauses) {
     PtyProgram::Options options;
-    options.display = server->display();
     options.environment = {{"XAUTHORITY", gameAuthority}};
-    game.emplace(programUnderTest(), options);
+    launchGame(options);
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
     EXPECT_EQ(game->outputWithin(100ms), "") << "nothing on standard output";

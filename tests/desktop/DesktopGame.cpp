@@ -33,9 +33,13 @@ void DesktopGame::SetUp() {
     }
 }
 
-void DesktopGame::startGame(PtyProgram::Options options) {
+void DesktopGame::launchGame(PtyProgram::Options options) {
     options.display = server->display();
     game.emplace(programUnderTest(), options);
+}
+
+void DesktopGame::startGame(PtyProgram::Options options) {
+    launchGame(options);
     ASSERT_TRUE(game->expectText(boards::bannerLine, boardTimeout)) << game->outputWithin({});
     board = nextBoard();
     ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);

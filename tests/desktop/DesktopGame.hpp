@@ -45,6 +45,9 @@ protected:
     // Starts the private X server, or skips the test when there is none (fails it in CI).
     void SetUp() override;
 
+    // Starts the game on the private X server, expecting nothing of it yet.
+    void launchGame(PtyProgram::Options options);
+
     // Starts the game and reads its first board, which must hold one 2 and nothing else.
     void startGame(PtyProgram::Options options = {});
 
