@@ -54,7 +54,7 @@ test: build
 test-sanitize: setup
 	$(CONFIGURE) -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTILESLIDE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -L unit
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -L 'unit|desktop'
 
 test-clang: setup-ci
 	CXX=clang++ $(CONFIGURE) -B $(CLANG_DIR)

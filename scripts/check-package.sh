@@ -48,6 +48,7 @@ inside useradd --create-home player
 found=$(inside runuser -u player -- bash -lc 'command -v tileslide') ||
     die "tileslide is not on a player's PATH"
 echo "tileslide is $found"
+[[ $found == /usr/games/tileslide ]] || die "tileslide is $found, not /usr/games/tileslide"
 inside apt-get install -y --no-install-recommends man-db </dev/null >/dev/null
 inside man -w 6 tileslide || die "man 6 tileslide finds no page"
 inside env MANWIDTH=80 man 6 tileslide | head -n 8
@@ -56,8 +57,14 @@ echo "== the installed tileslide plays whole games"
 inside apt-get install -y --no-install-recommends xvfb libxtst6 </dev/null >/dev/null
 cp "$player" "$root/tmp/desktop-tests"
 chmod a+rx "$root/tmp/desktop-tests"
-inside runuser -u player -- env CI=true TILESLIDE_PROGRAM="$found" /tmp/desktop-tests \
-    --gtest_filter='Seeds/DesktopWholeGame.PlaysToGameOver*'
+played=$(inside runuser -u player -- env CI=true TILESLIDE_PROGRAM="$found" /tmp/desktop-tests \
+    --gtest_filter='Seeds/DesktopWholeGame.PlaysToGameOver*' 2>&1) || {
+    echo "$played"
+    die "the installed tileslide failed its games"
+}
+echo "$played"
+# A filter that matches nothing passes too, without a game played.
+grep -q '^\[  PASSED  \] 2 tests\.$' <<<"$played" || die "the installed tileslide played no game"
 
 echo "== apt-get purge tileslide"
 inside dpkg-query -L tileslide >"$root/tmp/files"

@@ -1,12 +1,15 @@
 #include "ConsoleOutput.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
-ConsoleOutput::ConsoleOutput() : previous(std::cout.rdbuf(this)) {}
+ConsoleOutput::ConsoleOutput(FailureHandler onFailure)
+    : onFailure(onFailure), previous(std::cout.rdbuf(this)) {}
 
 ConsoleOutput::~ConsoleOutput() {
     sync();
@@ -45,11 +48,29 @@ bool ConsoleOutput::writeOut(std::size_t count) {
         const ssize_t result = write(STDOUT_FILENO, held.data() + written, count - written);
         if (result > 0) {
             written += static_cast<std::size_t>(result);
-        } else if (result == 0 || errno != EINTR) {
+        } else if (result < 0 && errno == EINTR) {
+            continue;
+        } else if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitUntilWritable()) {
+                firstError = errno;
+            }
+        } else {
             firstError = result == 0 ? EIO : errno;
         }
     }
-    // What cannot be written is dropped: the stream reports the failure, and the game goes on.
+    // What cannot be written is dropped: the stream goes bad and reports the failure.
     held.erase(0, firstError == 0 ? count : held.size());
+    // Reported once: the handler is forgotten before it is called.
+    if (firstError != 0 && onFailure != nullptr) {
+        std::exchange(onFailure, nullptr)(firstError);
+    }
     return firstError == 0;
+}
+
+bool ConsoleOutput::waitUntilWritable() {
+    pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+    int ready = 0;
+    while ((ready = poll(&writable, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
 }

@@ -6,14 +6,21 @@
 // Standard output for the whole run, written line by line wherever it goes: a terminal, a
 // pipe or a file. Every board is out as soon as it is printed, so none is held back from a
 // reader and none is lost when the program is interrupted. While it lives it is the buffer
-// of std::cout, and it remembers why the first write failed.
+// of std::cout.
+//
+// A write that fails is reported at once, to the handler given and by failure(): a board
+// that cannot be shown should end the game rather than let it be played blind. A standard
+// output left non-blocking is waited on, not taken for a failure.
 //
 // It derives from std::streambuf because that is how the standard library lets a program
 // say where a stream's characters go.
 class ConsoleOutput : public std::streambuf {
 public:
+    // Called with the errno of the first write that fails; it may end the program.
+    using FailureHandler = void (*)(int error);
+
     // Takes over std::cout's buffer.
-    ConsoleOutput();
+    explicit ConsoleOutput(FailureHandler onFailure = nullptr);
     ConsoleOutput(const ConsoleOutput&) = delete;
     ConsoleOutput& operator=(const ConsoleOutput&) = delete;
     // Writes what is left and gives std::cout its own buffer back.
@@ -32,8 +39,11 @@ private:
     // Writes out every whole line held; false once a write has failed.
     bool writeWholeLines();
     bool writeOut(std::size_t count);
+    // Waits until standard output can take more; false if it cannot be waited on.
+    bool waitUntilWritable();
 
     std::string held;
     int firstError = 0;
+    FailureHandler onFailure;
     std::streambuf* previous;
 };

@@ -73,22 +73,16 @@ class DesktopWholeGame : public DesktopGame, public testing::WithParamInterface<
 
 TEST_P(DesktopWholeGame, PlaysToGameOverPrintsTheFinalBoardTwiceAndExitsWithZero) {
     startGame();
-    playToGameOver(GetParam());
+    playWholeGame(GetParam());
     ASSERT_FALSE(HasFailure());
-
-    EXPECT_EQ(nextBoard(), board) << "the final board again";
-    EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
     expectNoMoreOutputWithin(100ms);
     EXPECT_EQ(game->errorOutput(), "");
 }
 
 TEST_P(DesktopWholeGame, ArrowKeysTypedIntoTheTerminalDoNotReachTheShell) {
     startGameWithTheTerminalInFocus();
-    playToGameOver(GetParam());
+    playWholeGame(GetParam());
     ASSERT_FALSE(HasFailure());
-
-    EXPECT_EQ(nextBoard(), board);
-    EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
     expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
@@ -125,9 +119,14 @@ TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAndSaysWhyOnStandardError) {
     EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, ProgramWithoutDisplay,
-                         testing::Values(MissingDisplay{"Unset", std::nullopt,
-                                                        "(DISPLAY is not set)", "XAUTHORITY"},
-                                         MissingDisplay{"NoServerThere", std::string(":4096"),
-                                                        "\":4096\"", "DISPLAY is not set"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ProgramWithoutDisplay,
+    testing::Values(MissingDisplay{"Unset", std::nullopt, "(DISPLAY is not set)", "XAUTHORITY"},
+                    MissingDisplay{"Empty", std::string(), "(DISPLAY is empty)", "not set"},
+                    MissingDisplay{"NoServerThere", std::string(":4096"), "\":4096\"",
+                                   "DISPLAY is not set"},
+                    // Shown escaped, so that it cannot break the line
+                    // or drive the terminal.
+                    MissingDisplay{"ControlCharacters", std::string(":1\n\x1b[2J\\\""),
+                                   "\":1\\n\\x1b[2J\\\\\\\"\"", "\x1b"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "BoardText.hpp"
 #include "Boards.hpp"
 #include "DesktopGame.hpp"
 #include "Grid.hpp"
+#include "HeldConnections.hpp"
 
 using Stream = PtyProgram::Stream;
 using namespace std::chrono_literals;
@@ -90,14 +92,9 @@ TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
     EXPECT_EQ(game->outputWithin(100ms), "") << "nothing was held back";
 }
 
-TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsInItsCauseAndStatusOne) {
+TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsTheGameAtOnceNamingItsCause) {
+    // The banner cannot be written: nobody would see a board.
     launchGame(withStreams(Stream::Terminal, Stream::DevFull));
-    // Played blind to the end, since nothing the game prints can be read.
-    std::mt19937 random(3);
-    for (int press = 0; press < 3000 && game->isRunning(); ++press) {
-        pressAndRelease(arrows::all[std::uniform_int_distribution<int>(0, 3)(random)], 15ms);
-        std::this_thread::sleep_for(5ms);
-    }
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
     const auto own = ownLinesOf(game->errorOutput());
@@ -125,11 +122,8 @@ TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
 
 TEST_F(DesktopGame, ArrowKeysTypedIntoTheTerminalDoNotReachTheShellWhenInputIsRedirected) {
     startGameWithTheTerminalInFocus(withStreams(Stream::DevNull, Stream::Terminal));
-    playToGameOver(3);
+    playWholeGame(3);
     ASSERT_FALSE(HasFailure());
-
-    EXPECT_EQ(nextBoard(), board);
-    EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
     expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
@@ -277,3 +271,148 @@ INSTANTIATE_TEST_SUITE_P(Sessions, DesktopGameWayland,
                                                         false},
                                          WaylandSession{"X11", std::nullopt, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Started in the background of a shell, in a process group that is not the terminal's
+// foreground: the terminal's input belongs to the program in front.
+struct BackgroundStart {
+    const char* name;
+    std::vector<std::string> launcher;
+};
+
+void PrintTo(const BackgroundStart& start, std::ostream* out) {
+    *out << start.name;
+}
+
+class DesktopGameInTheBackground : public DesktopGame,
+                                   public testing::WithParamInterface<BackgroundStart> {};
+
+TEST_P(DesktopGameInTheBackground, EndsAtGameOverInsteadOfBeingStopped) {
+    launcher = GetParam().launcher;
+    startGameWithTheTerminalInFocus();
+    playWholeGame(4);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(game->unreadTerminalInput(), "") << "the keys typed were left for the shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, DesktopGameInTheBackground,
+    testing::Values(BackgroundStart{"InteractiveShellJob",
+                                    {"bash", "--norc", "--noprofile", "-i", "-c",
+                                     "\"$TILESLIDE\" > /dev/tty & wait $!"}},
+                    // timeout(1) puts itself and the game in a process group of their own.
+                    BackgroundStart{"UnderTimeout",
+                                    {"sh", "-c", "timeout 60 \"$TILESLIDE\"; exit $?"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLeft) {
+    // head passes on the banner and the first board, then leaves.
+    launcher = {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"};
+    startGameWithTheTerminalInFocus();
+    std::this_thread::sleep_for(200ms);
+    pressAndRelease(arrows::left);
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
+    const auto own = ownLinesOf(game->errorOutput());
+    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
+    EXPECT_TRUE(contains(own.front(), "cannot write to standard output: Broken pipe"))
+        << own.front();
+    expectNothingTypedDuringTheGameLeftForTheShell();
+}
+
+TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
+    startGame(withStreams(Stream::Terminal, Stream::NonBlockingPipe));
+    // Far more boards than the pipe's 4 KiB hold, pressed while nothing is read.
+    std::vector<Arrow> pressed;
+    std::mt19937 random(5);
+    for (int press = 0; press < 60; ++press) {
+        pressed.push_back(arrows::all[std::uniform_int_distribution<int>(0, 3)(random)]);
+        pressAndRelease(pressed.back());
+        std::this_thread::sleep_for(10ms);
+    }
+
+    // While it waited for room, the game saw none of the later presses.
+    std::size_t moves = 0;
+    while (moves < pressed.size()) {
+        const auto block = game->nextBlock(500ms);
+        if (!block) {
+            break;
+        }
+        const auto after = boards::parseBlock(*block);
+        ASSERT_TRUE(after.has_value()) << "not a whole board:\n" << *block;
+        ASSERT_EQ(boards::whyNotOneMove(board, pressed.at(moves).direction, *after), "")
+            << "move " << moves;
+        board = *after;
+        ++moves;
+    }
+    EXPECT_GT(moves, 20U);
+    EXPECT_LT(moves, pressed.size()) << "the pipe never filled";
+
+    playWholeGame(5);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(game->errorOutput(), "");
+}
+
+TEST_F(DesktopGame, ATerminalThatHangsUpEndsTheGameAtItsNextBoard) {
+    PtyProgram::Options options;
+    options.hangUpIgnored = true;
+    startGame(options);
+    game->hangUp();
+    pressAndRelease(arrows::up);
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
+    const auto own = ownLinesOf(game->errorOutput());
+    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
+    EXPECT_TRUE(contains(own.front(), "cannot write to standard output: Input/output error"))
+        << own.front();
+}
+
+TEST_F(DesktopGame, WithoutAControllingTerminalTypedKeysStillDoNotReachTheShell) {
+    PtyProgram::Options options;
+    options.controllingTerminal = false;
+    startGameWithTheTerminalInFocus(options);
+    EXPECT_EQ(game->openFileOf(STDIN_FILENO), game->openFileOf(STDOUT_FILENO));
+    playWholeGame(6);
+    ASSERT_FALSE(HasFailure());
+    expectNothingTypedDuringTheGameLeftForTheShell();
+}
+
+TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
+    startGame(withStreams(Stream::Terminal, Stream::SmallPipe));
+    const Arrow last = playUntilTheNextArrowEndsTheGame(7);
+    ASSERT_FALSE(HasFailure());
+
+    // The final boards wait for room in the pipe while the server goes away.
+    const std::size_t filled = game->fillOutputPipe();
+    pressAndRelease(last);
+    std::this_thread::sleep_for(300ms);
+    injector.reset();
+    server->kill();
+    std::this_thread::sleep_for(100ms);
+
+    ASSERT_TRUE(game->expectText(std::string(filled, '#'), boardTimeout));
+    expectMove(last);
+    EXPECT_EQ(nextBoard(), board);
+    EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
+    EXPECT_EQ(game->errorOutput(), "");
+}
+
+// Xvfb's -maxclients makes the limit of clients small enough to reach.
+class DesktopGameOnAServerAtItsLimitOfClients : public DesktopGame {
+protected:
+    DesktopGameOnAServerAtItsLimitOfClients() { serverArguments = {"-maxclients", "64"}; }
+};
+
+TEST_F(DesktopGameOnAServerAtItsLimitOfClients, RefusingItsSecondConnectionEndsItInOneLine) {
+    // Room for the game's first connection, not for SFML's.
+    const HeldConnections others(server->display(), 1);
+    ASSERT_GT(others.count(), 0U);
+    launchGame({});
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1) << "not aborted: " << game->errorOutput();
+    EXPECT_EQ(game->outputWithin(100ms), "") << "nothing on standard output";
+    const auto own = ownLinesOf(game->errorOutput());
+    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
+    EXPECT_TRUE(contains(own.front(),
+                         "\"" + server->display() + "\" took one connection but refused the next"))
+        << own.front();
+}

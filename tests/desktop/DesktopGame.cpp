@@ -35,7 +35,9 @@ void DesktopGame::SetUp() {
 
 void DesktopGame::launchGame(PtyProgram::Options options) {
     options.display = server->display();
-    game.emplace(programUnderTest(), options);
+    options.environment.emplace_back("TILESLIDE", programUnderTest());
+    game.emplace(launcher.empty() ? std::vector<std::string>{programUnderTest()} : launcher,
+                 options);
 }
 
 void DesktopGame::startGame(PtyProgram::Options options) {
@@ -88,14 +90,30 @@ void DesktopGame::expectMove(const Arrow& arrow) {
 }
 
 void DesktopGame::playToGameOver(unsigned seed) {
+    const Arrow last = playUntilTheNextArrowEndsTheGame(seed);
+    if (!HasFailure()) {
+        pressAndRelease(last);
+        expectMove(last);
+    }
+}
+
+void DesktopGame::playWholeGame(unsigned seed) {
+    playToGameOver(seed);
+    if (!HasFailure()) {
+        EXPECT_EQ(nextBoard(), board) << "the final board again";
+        EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
+    }
+}
+
+Arrow DesktopGame::playUntilTheNextArrowEndsTheGame(unsigned seed) {
     std::mt19937 random(seed);
-    while (!boards::gridFrom(board).isOver()) {
+    for (;;) {
         const Arrow& arrow = arrows::all[std::uniform_int_distribution<int>(0, 3)(random)];
+        if (boards::endsTheGame(board, arrow.direction) || HasFailure()) {
+            return arrow;
+        }
         pressAndRelease(arrow);
         expectMove(arrow);
-        if (HasFailure()) {
-            return;
-        }
     }
 }
 

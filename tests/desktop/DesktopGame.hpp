@@ -45,7 +45,8 @@ protected:
     // Starts the private X server, or skips the test when there is none (fails it in CI).
     void SetUp() override;
 
-    // Starts the game on the private X server, expecting nothing of it yet.
+    // Starts the game on the private X server, expecting nothing of it yet: the game itself,
+    // or the launcher with the game's path in TILESLIDE.
     void launchGame(PtyProgram::Options options);
 
     // Starts the game and reads its first board, which must hold one 2 and nothing else.
@@ -74,10 +75,21 @@ protected:
     // Presses random arrows until the game is over, checking every move.
     void playToGameOver(unsigned seed);
 
+    // Plays to game over, then checks that the final board comes again and that the game
+    // exits with status 0.
+    void playWholeGame(unsigned seed);
+
+    // Presses random arrows, checking every move, until the arrow drawn next would end the
+    // game; returns that arrow, not pressed.
+    Arrow playUntilTheNextArrowEndsTheGame(unsigned seed);
+
     void expectNoMoreOutputWithin(std::chrono::milliseconds time);
 
     // Xvfb's arguments beyond the usual ones, for a fixture that needs another server.
     std::vector<std::string> serverArguments;
+    // The command that starts the game, such as a shell line that runs "$TILESLIDE"; the
+    // game itself when empty.
+    std::vector<std::string> launcher;
     std::optional<XvfbServer> server;
     std::optional<KeyInjector> injector;
     std::optional<PtyProgram> game;

@@ -1,5 +1,6 @@
 #include "PtyProgram.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +22,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The smallest pipe there is: a single page.
+constexpr int pipePage = 4096;
 
 int statusFrom(int waitStatus) {
     if (WIFSIGNALED(waitStatus)) {
@@ -41,7 +47,10 @@ int millisecondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::string& path, const Options& options) {
+PtyProgram::PtyProgram(const std::string& path, const Options& options)
+    : PtyProgram(std::vector<std::string>{path}, options) {}
+
+PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& options) {
     // The kernel's default settings are those of a new terminal: canonical input, echo,
     // and newlines written as carriage return and newline.
     winsize size{40, 100, 0, 0};
@@ -59,14 +68,31 @@ PtyProgram::PtyProgram(const std::string& path, const Options& options) {
     if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make the pipes for standard output and error");
     }
+    const bool smallPipe =
+        options.output == Stream::SmallPipe || options.output == Stream::NonBlockingPipe;
+    if (smallPipe && fcntl(outputPipe[1], F_SETPIPE_SZ, pipePage) < 0) {
+        throw std::runtime_error("cannot make the pipe of standard output small");
+    }
+    if (options.output == Stream::NonBlockingPipe) {
+        fcntl(outputPipe[1], F_SETFL, fcntl(outputPipe[1], F_GETFL) | O_NONBLOCK);
+    }
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
         setsid();
-        ioctl(slave, TIOCSCTTY, 0);
+        if (options.controllingTerminal) {
+            ioctl(slave, TIOCSCTTY, 0);
+        }
         const int input = options.input == Stream::DevNull ? openFile("/dev/null") : slave;
-        const int standardOutput = options.output == Stream::Pipe      ? outputPipe[1]
-                                   : options.output == Stream::DevFull ? openFile("/dev/full")
-                                                                       : slave;
+        const int standardOutput =
+            options.output == Stream::DevFull ? openFile("/dev/full")
+            : options.output == Stream::Terminal || options.output == Stream::Closed
+                ? slave
+                : outputPipe[1];
         dup2(input, STDIN_FILENO);
         dup2(standardOutput, STDOUT_FILENO);
         dup2(errorPipe[1], STDERR_FILENO);
@@ -80,6 +106,12 @@ PtyProgram::PtyProgram(const std::string& path, const Options& options) {
             close(STDERR_FILENO);
         }
         closefrom(STDERR_FILENO + 1);
+        // As a shell starts a program, whatever the test runner set for itself.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGHUP, options.hangUpIgnored ? SIG_IGN : SIG_DFL);
         if (options.display) {
             setenv("DISPLAY", options.display->c_str(), 1);
         } else {
@@ -90,23 +122,25 @@ PtyProgram::PtyProgram(const std::string& path, const Options& options) {
         for (const auto& [name, value] : options.environment) {
             setenv(name.c_str(), value.c_str(), 1);
         }
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execvp(argv.front(), argv.data());
         _exit(127);
     }
     close(errorPipe[1]);
     close(outputPipe[1]);
     errors = errorPipe[0];
-    if (options.output == Stream::Pipe) {
-        output = outputPipe[0];
-    } else {
+    if (options.output == Stream::Terminal || options.output == Stream::Closed ||
+        options.output == Stream::DevFull) {
         close(outputPipe[0]);
         output = master;
+    } else {
+        output = outputPipe[0];
     }
     fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
     fcntl(errors, F_SETFL, fcntl(errors, F_GETFL) | O_NONBLOCK);
 }
 
 PtyProgram::~PtyProgram() {
+    killSession();
     if (isRunning()) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -114,9 +148,36 @@ PtyProgram::~PtyProgram() {
     if (output != master) {
         close(output);
     }
-    close(master);
+    if (master >= 0) {
+        close(master);
+    }
     close(slave);
     close(errors);
+}
+
+void PtyProgram::killSession() {
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(processes)) {
+        const pid_t process = static_cast<pid_t>(std::atoi(entry->d_name));
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (process <= 0 || !std::getline(stat, line)) {
+            continue;
+        }
+        // After the command name, which may hold anything: state, parent, group, session.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        pid_t group = 0;
+        pid_t session = 0;
+        if (fields >> state >> parent >> group >> session && session == pid) {
+            kill(process, SIGKILL);
+        }
+    }
+    closedir(processes);
 }
 
 bool PtyProgram::readSome(Duration timeout) {
@@ -209,6 +270,33 @@ std::string PtyProgram::openFileOf(int fd) const {
 
 void PtyProgram::signal(int signalNumber) {
     kill(pid, signalNumber);
+}
+
+void PtyProgram::hangUp() {
+    if (output == master) {
+        output = -1;
+    }
+    close(std::exchange(master, -1));
+}
+
+std::size_t PtyProgram::fillOutputPipe() {
+    // A descriptor of the test's own, non-blocking without making the program's so.
+    const std::string path =
+        "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(STDOUT_FILENO);
+    const int pipe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (pipe < 0) {
+        throw std::runtime_error("cannot open the program's standard output at " + path);
+    }
+    std::size_t filled = 0;
+    // Writes up to a page go in whole or not at all: end with single bytes.
+    for (const std::size_t chunk : {std::size_t{256}, std::size_t{1}}) {
+        const std::string filler(chunk, '#');
+        while (write(pipe, filler.data(), chunk) == static_cast<ssize_t>(chunk)) {
+            filled += chunk;
+        }
+    }
+    close(pipe);
+    return filled;
 }
 
 void PtyProgram::type(const std::string& bytes) {

@@ -11,14 +11,20 @@
 // A program run the way a person runs it from a terminal: standard input and output on a
 // pseudo-terminal of its own, which is its controlling terminal, and standard error on a
 // pipe that the test reads separately. Either standard stream can be sent elsewhere, as a
-// shell's redirections do.
+// shell's redirections do. The program leads a session of its own, and whatever it starts
+// in that session ends with it.
 class PtyProgram {
 public:
     using Duration = std::chrono::milliseconds;
 
     enum class Stream {
         Terminal,
-        Pipe,     // standard output only: read by the test as the terminal would be
+        Pipe,  // standard output only: read by the test as the terminal would be
+        // Standard output only: a pipe that holds a single page, 4 KiB, and that the
+        // program's side finds non-blocking, as a parent may leave a pipe it shares.
+        NonBlockingPipe,
+        // Standard output only: a pipe that holds a single page, blocking as usual.
+        SmallPipe,
         DevNull,  // standard input only
         DevFull,  // standard output only: every write fails with ENOSPC
         Closed,
@@ -33,15 +39,22 @@ public:
         Stream output = Stream::Terminal;
         // Standard error closed instead of on the test's pipe.
         bool errorClosed = false;
+        // Whether the terminal is the program's controlling terminal; without one, as
+        // under setsid, it is only where its standard streams lead.
+        bool controllingTerminal = true;
+        // Whether SIGHUP is ignored, as nohup and a shell's disown leave it.
+        bool hangUpIgnored = false;
         // Variables set on top of DISPLAY. WAYLAND_DISPLAY and XAUTHORITY are unset unless
         // they are named here.
         std::vector<std::pair<std::string, std::string>> environment;
     };
 
     PtyProgram(const std::string& path, const Options& options);
+    // Runs the command, its program looked for on PATH, such as a shell given a line.
+    PtyProgram(const std::vector<std::string>& command, const Options& options);
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
-    // Kills the program if it is still running.
+    // Kills the program if it is still running, and what it started in its session.
     ~PtyProgram();
 
     // Waits for the next whole board block on the terminal; nothing if none comes in time.
@@ -75,9 +88,20 @@ public:
     // What lies in the terminal's input, unread, for the next program on it (the shell).
     std::string unreadTerminalInput();
 
+    // Closes the terminal, as closing a terminal window does: it hangs up.
+    void hangUp();
+
+    // Fills the pipe of standard output from the test's side until it holds no more, so
+    // that the program's next write waits; returns how many bytes of '#' went in ahead of
+    // what the program writes next.
+    std::size_t fillOutputPipe();
+
 private:
     // Reads what is there, waiting at most the timeout for something; false on timeout.
     bool readSome(Duration timeout);
+
+    // Kills every process left in the program's session, such as a job it started.
+    void killSession();
 
     pid_t pid = -1;
     int master = -1;

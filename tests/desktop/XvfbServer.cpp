@@ -48,8 +48,17 @@ std::optional<std::string> readDisplayNumber(int fd, int timeoutMs) {
     return std::nullopt;
 }
 
+// Sends the signal and waits for the server to end; one that has not ended within two
+// seconds is killed.
 void stop(pid_t pid, int signalNumber) {
     ::kill(pid, signalNumber);
+    for (int wait = 0; wait < 200; ++wait) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
 

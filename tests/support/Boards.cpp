@@ -99,6 +99,19 @@ std::string whyNotOneMove(const Cells& before, kbdh::Direction direction, const 
            "should give, before the new 2,\n" + toString(expected) + "but gave\n" + toString(after);
 }
 
+bool endsTheGame(const Cells& cells, kbdh::Direction direction) {
+    Cells after = swiped(cells, direction);
+    if (tilesOn(after) != 15) {
+        return false;
+    }
+    for (std::vector<int>& row : after) {
+        for (int& cell : row) {
+            cell = cell == 0 ? 2 : cell;
+        }
+    }
+    return gridFrom(after).isOver();
+}
+
 std::string toString(const Cells& cells) {
     std::ostringstream text;
     for (const auto& row : cells) {

@@ -31,6 +31,10 @@ Cells swiped(const Cells& cells, kbdh::Direction direction);
 // cell that the swipe left empty (no new tile when it left none); otherwise what differs.
 std::string whyNotOneMove(const Cells& before, kbdh::Direction direction, const Cells& after);
 
+// Whether the move toward the direction ends the game, whatever cell the new 2 takes: the
+// swipe leaves one cell empty, and the 2 put there leaves no two neighbours equal.
+bool endsTheGame(const Cells& cells, kbdh::Direction direction);
+
 // Readable forms for failure messages.
 std::string toString(const Cells& cells);
 std::string toString(kbdh::Direction direction);

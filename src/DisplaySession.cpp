@@ -1,0 +1,145 @@
+#include "DisplaySession.hpp"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "TerminalSession.hpp"
+
+namespace {
+
+// The status the program ends with if the display goes away; none while the game runs.
+std::optional<int> statusOnceOver;
+
+// The line written should SFML abort while the hold is made. Built beforehand, since a
+// signal handler must not allocate.
+std::string refusedConnectionLine;
+
+// A display name as it can be shown on one line: control characters, quotes and
+// backslashes are escaped, as C writes them.
+std::string printable(const std::string& name) {
+    std::string shown;
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '\n') {
+            shown += "\\n";
+        } else if (ch == '\t') {
+            shown += "\\t";
+        } else if (ch == '"' || ch == '\\') {
+            shown += {'\\', ch};
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += ch;
+        }
+    }
+    return shown;
+}
+
+std::string quoted(const std::string& name) {
+    return "\"" + printable(name) + "\"";
+}
+
+// Under Wayland the window system gives the keyboard state only to X11 windows that have
+// focus, and a Wayland-native terminal is not one.
+void hintAtWayland() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0') {
+        std::fputs(
+            "tileslide: this is a Wayland session, where the game sees the arrow keys only"
+            " while an X11 window has focus: run it in an X11 terminal such as xterm and keep"
+            " that window in front, or choose an X11 session at login.\n",
+            stderr);
+    }
+}
+
+[[noreturn]] void leaveWithMissingDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    std::string why;
+    if (name == nullptr) {
+        why = " (DISPLAY is not set)";
+    } else if (*name == '\0') {
+        why = " (DISPLAY is empty)";
+    } else {
+        why = " " + quoted(name) +
+              ": either no X server is there, or it refused the connection (one that asks"
+              " for authorization needs XAUTHORITY to name the file that holds its cookie)";
+    }
+    const std::string line =
+        "tileslide: cannot open the X display" + why +
+        "; the arrow keys are read from the window system, so run tileslide from a terminal"
+        " on an X11 desktop, or set DISPLAY to a display you can reach.";
+    leaveEarly(line.c_str());
+}
+
+// Xlib calls this when the connection to the X server breaks, and ends the program if it
+// returns; its own handler would print its own message and leave the typed keys behind.
+int leaveOnLostDisplay(Display* display) {
+    if (statusOnceOver) {
+        // Not exit(): the destructors it runs would talk to the X server that is gone.
+        _exit(*statusOnceOver);
+    }
+    const std::string line = "tileslide: lost the connection to the X display " +
+                             quoted(DisplayString(display)) +
+                             ", so the arrow keys can no longer be read.";
+    leaveEarly(line.c_str());
+}
+
+void leaveOnRefusedConnection(int) {
+    leaveEarly(refusedConnectionLine.c_str());
+}
+
+// SFML calls abort() when it cannot open its own connection, which a server at its limit
+// of clients, or one shutting down, refuses even after the probe's was taken. While it
+// lives, that abort ends the program the way every other display failure does, instead of
+// with a core.
+class AbortGuard {
+public:
+    explicit AbortGuard(const std::string& display) {
+        refusedConnectionLine =
+            "tileslide: the X display " + quoted(display) +
+            " took one connection but refused the next (it may have reached its limit of"
+            " clients, or be shutting down), so the arrow keys cannot be read.";
+        struct sigaction leave {};
+        leave.sa_handler = leaveOnRefusedConnection;
+        sigemptyset(&leave.sa_mask);
+        sigaction(SIGABRT, &leave, &previous);
+    }
+    AbortGuard(const AbortGuard&) = delete;
+    AbortGuard& operator=(const AbortGuard&) = delete;
+    ~AbortGuard() { sigaction(SIGABRT, &previous, nullptr); }
+
+private:
+    struct sigaction previous {};
+};
+
+}  // namespace
+
+DisplaySession::DisplaySession() {
+    hintAtWayland();
+    Display* probe = XOpenDisplay(nullptr);
+    if (probe == nullptr) {
+        leaveWithMissingDisplay();
+    }
+    XSetIOErrorHandler(leaveOnLostDisplay);
+    // Without the hold, every key query opens and closes a connection of its own:
+    // thousands a second in the game's busy poll, and a server with no other client resets
+    // under it. The probe is closed only once SFML's connection is held, so that the server
+    // never goes without a client.
+    {
+        const AbortGuard guard(DisplayString(probe));
+        hold.emplace();
+    }
+    XCloseDisplay(probe);
+}
+
+DisplaySession::~DisplaySession() = default;
+
+void DisplaySession::gameIsOver(int status) {
+    statusOnceOver = status;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The standard streams and the terminal that the game is started on, as a shell, a pipe, a
+// service or a closed terminal window leave them. The game reads its keys from the window
+// system, but the terminal gets them too; and wherever its output leads, a board that
+// cannot be shown ends the game.
+
+// Makes the standard streams safe to use: a closed standard input or standard error is
+// reopened on /dev/null, and a reader that leaves a pipe makes a write fail instead of
+// killing the program. False, after one line on standard error, when standard output is
+// closed: there is nothing to play on.
+bool openStandardStreams();
+
+// Discards the keys typed into the game's terminal and not read, which would otherwise
+// reach the shell: on the controlling terminal while the game is in its foreground, or,
+// without one, on whichever standard stream is a terminal.
+void discardTypedKeys();
+
+// The one way of leaving before the game is over: discards the typed keys, writes the line
+// (ended by a newline) to standard error and ends the program with status 1, running no
+// destructor. Safe to call from a signal handler.
+[[noreturn]] void leaveEarly(const char* line);
