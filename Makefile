@@ -6,8 +6,9 @@
 #   make test-clang  build with clang and run the unit tests (CI runs it too)
 #   make bench       build and run the benchmarks (by hand only: they measure, never judge)
 #   make package     build the Debian package build/tileslide_<version>_amd64.deb
-#   make test-package  check the package with lintian, and install, play and purge it on a
-#                    fresh Debian of the host's suite (as root)
+#   make test-package  build the package again from a clone elsewhere and compare the bytes,
+#                    check it with lintian and hardening-check, and install, play and purge
+#                    it on a fresh Debian of the host's suite (as root)
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
@@ -67,17 +68,29 @@ bench: setup
 	./$(BUILD_DIR)/bench/tileslide_key_query_bench
 	./$(BUILD_DIR)/bench/tileslide_move_latency_bench 300
 
-# A release build of its own, installed in games/ as Debian's games are.
+# The flags Debian builds its own packages with on this release: hardening, and the source
+# path mapped to ".", so that where the source lies does not change the program.
+DEB_BUILD_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+# The time stamp of every file in the package, so that one commit always gives the same
+# bytes: the caller's, the last commit's, or outside a checkout the packaging changelog's.
+SOURCE_DATE_EPOCH ?= $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; \
+	then git log -1 --format=%ct; else dpkg-parsechangelog -l packaging/changelog -STimestamp; fi)
+
+# A release build of its own with Debian's build flags added to the project's, installed in
+# games/ as Debian's games are.
 package: setup-package
 	$(CONFIGURE) -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF \
-		-DTILESLIDE_INSTALL_BINDIR=games -DTILESLIDE_PACKAGE_OUTPUT_DIR=$(CURDIR)/$(BUILD_DIR)
+		-DTILESLIDE_INSTALL_BINDIR=games -DTILESLIDE_PACKAGE_OUTPUT_DIR=$(CURDIR)/$(BUILD_DIR) \
+		-DCMAKE_CXX_FLAGS="$$($(DEB_BUILD_FLAGS) CPPFLAGS) $$($(DEB_BUILD_FLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILD_FLAGS) LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	cd $(PACKAGE_DIR) && cpack
+	cd $(PACKAGE_DIR) && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack
 
 # The fresh system needs root; sudo is asked for only when not root already.
 AS_ROOT = $(if $(filter 0,$(shell id -u)),,sudo)
 
 test-package: package build
+	./scripts/check-reproducible.sh $(BUILD_DIR)/tileslide_*_amd64.deb
 	$(AS_ROOT) ./scripts/check-package.sh $(BUILD_DIR)/tileslide_*_amd64.deb $(BUILD_DIR)/tests/tileslide_desktop_tests
 
 format:

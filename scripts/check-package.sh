@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a player meets it: lintian finds no error or warning in it;
-# then, on a fresh minimal Debian of the host's own suite, `apt-get install ./PACKAGE`
-# pulls in no development package, puts `tileslide` on a player's PATH with its manual
-# page, the installed program plays whole games under Xvfb driven through XTest, and
-# `apt-get purge tileslide` leaves none of its files behind.
+# Checks the Debian package as a player meets it: lintian finds no error or warning in it,
+# and hardening-check finds the program built as Debian builds its own; then, on a fresh
+# minimal Debian of the host's own suite, `apt-get install ./PACKAGE` pulls in no
+# development package, puts `tileslide` on a player's PATH with its manual page, the
+# installed program plays whole games under Xvfb driven through XTest, and `apt-get purge
+# tileslide` leaves none of its files behind.
 #
 #   sudo scripts/check-package.sh PACKAGE.deb DESKTOP-TESTS
 #
@@ -22,6 +23,20 @@ player=$2
 
 echo "== lintian $(basename "$package")"
 lintian --fail-on error,warning "$package" || die "lintian found errors or warnings"
+echo
+
+echo "== hardening-check of the packaged program"
+unpacked=$(mktemp -d)
+dpkg-deb -x "$package" "$unpacked"
+hardening=$(hardening-check "$unpacked/usr/games/tileslide" || true)
+rm -rf "$unpacked"
+echo "$hardening"
+# Stack clash protection shows only in functions with large frames, which the game has
+# none of: hardening-check reports it as unknown.
+for protection in "Position Independent Executable" "Stack protected" "Read-only relocations" \
+    "Immediate binding"; do
+    grep -q "^ $protection: yes" <<<"$hardening" || die "the packaged program lacks: $protection"
+done
 echo
 
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")

@@ -11,7 +11,7 @@ purpose=${1:-test}
 play=(cmake ninja-build make g++ libsfml-dev libx11-dev)
 test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev libgmock-dev
     libbenchmark-dev xvfb)
-package=("${play[@]}" dpkg-dev file lintian debootstrap)
+package=("${play[@]}" dpkg-dev file lintian devscripts debootstrap git)
 ci=("${test[@]}" "${package[@]}" clang)
 case $purpose in
     play) packages=("${play[@]}") ;;
