@@ -84,7 +84,8 @@ package: setup-package
 		-DCMAKE_CXX_FLAGS="$$($(DEB_BUILD_FLAGS) CPPFLAGS) $$($(DEB_BUILD_FLAGS) CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILD_FLAGS) LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	cd $(PACKAGE_DIR) && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack
+	# The umask as dpkg-buildpackage sets it: CPack makes the package's folders with it.
+	cd $(PACKAGE_DIR) && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack
 
 # The fresh system needs root; sudo is asked for only when not root already.
 AS_ROOT = $(if $(filter 0,$(shell id -u)),,sudo)
