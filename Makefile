@@ -45,8 +45,10 @@ build: setup
 	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# In a Wayland session, from a terminal that is not an X11 window, the game opens in an
+# xterm window of its own.
 run: build-play
-	./$(BUILD_DIR)/tileslide
+	./scripts/play.sh $(BUILD_DIR)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -27,6 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TILESLIDE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The terminal that the menu entry opens the game in; apt installs it by default.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xterm)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-tile number puzzle for the text console")
 # The extended description, after the summary line; CPack indents each line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A 4 x 4 board of powers of two, printed as a block of text after every
@@ -35,7 +37,8 @@ merge into one of double value, and a new 2 appears on a random empty cell.
 The game is over when the board is full and no two neighbours are equal.
 
 The arrow keys are read from the X11 window system's keyboard state, so the
-game is played from a terminal window on an X11 desktop, or in an X11
-terminal under XWayland.")
+game is played in an X11 terminal window: the application menu's entry opens
+it in an xterm window of its own, which works in Wayland sessions (through
+XWayland) and on X11 desktops alike.")
 
 include(CPack)

@@ -45,15 +45,42 @@ std::string quoted(const std::string& name) {
     return "\"" + printable(name) + "\"";
 }
 
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Whether the game's terminal is an X11 window of this display: X11 terminals name their
+// window in WINDOWID. A stale or foreign number names no window, which the server answers
+// with an error, kept from Xlib's handler, which would end the program.
+bool terminalIsAnX11Window(Display* display) {
+    const char* windowId = std::getenv("WINDOWID");
+    if (windowId == nullptr || *windowId == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    const unsigned long window = std::strtoul(windowId, &end, 10);
+    if (*end != '\0' || window == 0) {
+        return false;
+    }
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreXError);
+    XWindowAttributes attributes;
+    const Status found = XGetWindowAttributes(display, window, &attributes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found != 0;
+}
+
 // Under Wayland the window system gives the keyboard state only to X11 windows that have
-// focus, and a Wayland-native terminal is not one.
-void hintAtWayland() {
+// focus, and a Wayland-native terminal is not one; in an X11 terminal there is nothing to
+// say.
+void hintAtWayland(Display* display) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland != nullptr && *wayland != '\0') {
+    if (wayland != nullptr && *wayland != '\0' && !terminalIsAnX11Window(display)) {
         std::fputs(
-            "tileslide: this is a Wayland session, where the game sees the arrow keys only"
-            " while an X11 window has focus: run it in an X11 terminal such as xterm and keep"
-            " that window in front, or choose an X11 session at login.\n",
+            "tileslide: this terminal is not an X11 window, and in a Wayland session the game"
+            " sees the arrow keys only while one has focus: start tileslide from the"
+            " application menu, or run it as xterm -e tileslide.\n",
             stderr);
     }
 }
@@ -121,11 +148,11 @@ private:
 }  // namespace
 
 DisplaySession::DisplaySession() {
-    hintAtWayland();
     Display* probe = XOpenDisplay(nullptr);
     if (probe == nullptr) {
         leaveWithMissingDisplay();
     }
+    hintAtWayland(probe);
     XSetIOErrorHandler(leaveOnLostDisplay);
     // Without the hold, every key query opens and closes a connection of its own:
     // thousands a second in the game's busy poll, and a server with no other client resets

@@ -11,9 +11,9 @@
 // why and what to do.
 class DisplaySession {
 public:
-    // Opens the display named by DISPLAY and holds SFML's connection to it, after a hint
-    // on standard error where the session may hide the keys from the game. When the
-    // display cannot be opened, ends the program with one line and status 1.
+    // Opens the display named by DISPLAY and holds SFML's connection to it, with a hint
+    // on standard error where the session hides the keys from the game's terminal. When
+    // the display cannot be opened, ends the program with one line and status 1.
     DisplaySession();
     DisplaySession(const DisplaySession&) = delete;
     DisplaySession& operator=(const DisplaySession&) = delete;

@@ -20,6 +20,7 @@
 #include "DesktopGame.hpp"
 #include "Grid.hpp"
 #include "HeldConnections.hpp"
+#include "TestWindow.hpp"
 
 using Stream = PtyProgram::Stream;
 using namespace std::chrono_literals;
@@ -232,9 +233,17 @@ TEST_F(DesktopGameOnAServerThatRefusesIt, ExitsWithStatusOneAndOneLineNamingBoth
     EXPECT_FALSE(contains(own.front(), "DISPLAY is not set")) << own.front();
 }
 
+// Where the game's terminal stands for it in WINDOWID.
+enum class TerminalWindow {
+    NotAnX11Window,
+    OnTheDisplay,
+    Stale,  // a number that names no window there
+};
+
 struct WaylandSession {
     const char* name;
     std::optional<std::string> waylandDisplay;
+    TerminalWindow terminal;
     bool hinted;
 };
 
@@ -245,10 +254,16 @@ void PrintTo(const WaylandSession& session, std::ostream* out) {
 class DesktopGameWayland : public DesktopGame,
                            public testing::WithParamInterface<WaylandSession> {};
 
-TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyUnderWaylandAndPlaysOn) {
+TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysAndPlaysOn) {
+    const TestWindow terminalWindow(server->display());
     PtyProgram::Options options;
     if (GetParam().waylandDisplay) {
-        options.environment = {{"WAYLAND_DISPLAY", *GetParam().waylandDisplay}};
+        options.environment.emplace_back("WAYLAND_DISPLAY", *GetParam().waylandDisplay);
+    }
+    if (GetParam().terminal != TerminalWindow::NotAnX11Window) {
+        options.environment.emplace_back("WINDOWID", GetParam().terminal == TerminalWindow::Stale
+                                                         ? terminalWindow.unusedWindowId()
+                                                         : terminalWindow.windowId());
     }
     startGame(options);
     pressAndRelease(arrows::down);
@@ -261,16 +276,22 @@ TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyUnderWaylandAndPlaysOn) {
     }
     ASSERT_EQ(linesOf(errors).size(), 1U) << errors;
     EXPECT_TRUE(contains(errors, "Wayland")) << errors;
-    EXPECT_TRUE(contains(errors, "xterm")) << errors;
-    EXPECT_TRUE(contains(errors, "X11 session")) << errors;
+    EXPECT_TRUE(contains(errors, "application menu")) << errors;
+    EXPECT_TRUE(contains(errors, "xterm -e tileslide")) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, DesktopGameWayland,
-                         testing::Values(WaylandSession{"Wayland", std::string("wayland-0"), true},
-                                         WaylandSession{"EmptyWaylandDisplay", std::string(),
-                                                        false},
-                                         WaylandSession{"X11", std::nullopt, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, DesktopGameWayland,
+    testing::Values(WaylandSession{"WaylandNativeTerminal", std::string("wayland-0"),
+                                   TerminalWindow::NotAnX11Window, true},
+                    WaylandSession{"X11TerminalUnderWayland", std::string("wayland-0"),
+                                   TerminalWindow::OnTheDisplay, false},
+                    WaylandSession{"StaleWindowIdUnderWayland", std::string("wayland-0"),
+                                   TerminalWindow::Stale, true},
+                    WaylandSession{"EmptyWaylandDisplay", std::string(),
+                                   TerminalWindow::NotAnX11Window, false},
+                    WaylandSession{"X11", std::nullopt, TerminalWindow::NotAnX11Window, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Started in the background of a shell, in a process group that is not the terminal's
 // foreground: the terminal's input belongs to the program in front.

@@ -25,7 +25,7 @@ statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page" | grep -A1 '^\.TP' | s
 [[ $statuses == "0 1 " ]] || fail "EXIT STATUS lists '$statuses' instead of '0 1 '"
 
 environment=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$page")
-for variable in DISPLAY XAUTHORITY WAYLAND_DISPLAY; do
+for variable in DISPLAY XAUTHORITY WAYLAND_DISPLAY WINDOWID; do
     grep -qx "\.B $variable" <<<"$environment" || fail "ENVIRONMENT does not name $variable"
 done
 

@@ -20,6 +20,8 @@ struct Arrow {
     kbdh::Direction direction;
     // What a terminal emulator with focus sends to the program's terminal for the key.
     const char* terminalSequence;
+    // The key's name, as a Wayland compositor's virtual keyboard takes it.
+    const char* keyName;
 };
 
 namespace arrows {

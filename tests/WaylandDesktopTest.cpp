@@ -1,0 +1,200 @@
+// The game on a Wayland desktop, as most players have one: a headless sway whose XWayland
+// shows the keyboard state only to a focused X11 window, with keys typed through the
+// compositor's own virtual keyboard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BoardText.hpp"
+#include "Boards.hpp"
+#include "DesktopGame.hpp"
+#include "FollowedFile.hpp"
+#include "SwaySession.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream words(line);
+    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
+
+// The command of a desktop entry's Exec line, which holds no quoted words.
+std::vector<std::string> execCommandOf(const std::string& entry) {
+    std::ifstream file(entry);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("Exec=", 0) == 0) {
+            return wordsOf(line.substr(5));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+class WaylandDesktop : public testing::Test {
+protected:
+    void SetUp() override {
+        session = SwaySession::start();
+        if (!session) {
+            if (std::getenv("CI") != nullptr) {
+                FAIL() << "CI must run the Wayland tests, but " << SwaySession::whyNotStarted();
+            }
+            GTEST_SKIP() << "Wayland tests skipped: " << SwaySession::whyNotStarted();
+        }
+    }
+
+    // The project installed by `cmake --install` into the session's folder, where the
+    // session's user can reach it: the prefix.
+    std::string install() {
+        const std::string prefix = inFolder("prefix");
+        const std::string command = "'" TILESLIDE_CMAKE "' --install '" TILESLIDE_BUILD_DIR
+                                    "' --prefix '" +
+                                    prefix + "' > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return prefix;
+    }
+
+    std::string inFolder(const std::string& name) const { return session->folder() + "/" + name; }
+
+    // X resources that make every xterm started with them log what it shows to the file.
+    SwaySession::Environment xtermLoggingTo(const std::string& log) const {
+        const std::string resources = inFolder("xterm.resources");
+        std::ofstream(resources) << "*logging: true\n*logFile: " << log << "\n";
+        return {{"XENVIRONMENT", resources}};
+    }
+
+    // Reads the banner and the first board, which must come before anything else.
+    void expectTheStart(FollowedFile& output) {
+        ASSERT_TRUE(output.expectText(boards::bannerLine, 10s)) << output.restAfter(0ms);
+        board = nextBoardIn(output);
+        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
+    }
+
+    boards::Cells nextBoardIn(FollowedFile& output) {
+        const auto block = output.nextBlock(boardTimeout);
+        EXPECT_TRUE(block.has_value()) << "no board within 5 s";
+        const auto cells = boards::parseBlock(block.value_or(""));
+        EXPECT_TRUE(cells.has_value()) << "not a board block:\n" << block.value_or("");
+        return cells.value_or(boards::Cells{});
+    }
+
+    void expectMoveIn(FollowedFile& output, const Arrow& arrow) {
+        const boards::Cells after = nextBoardIn(output);
+        EXPECT_EQ(boards::whyNotOneMove(board, arrow.direction, after), "");
+        board = after;
+    }
+
+    // Types random arrows in one go and checks every board that follows in the output
+    // until the game is over and its final board has come again.
+    void playWholeGameIn(FollowedFile& output, unsigned seed) {
+        std::mt19937 random(seed);
+        std::vector<Arrow> pressed;
+        std::vector<std::string> keys;
+        // Far more than a game takes; the rest are not typed once the game is over.
+        for (int press = 0; press < 1000; ++press) {
+            pressed.push_back(arrows::all[std::uniform_int_distribution<int>(0, 3)(random)]);
+            keys.push_back(pressed.back().keyName);
+        }
+        const SessionProgram typing = session->type(keys, 40ms, 40ms);
+        for (std::size_t move = 0; !boards::gridFrom(board).isOver(); ++move) {
+            ASSERT_LT(move, pressed.size());
+            expectMoveIn(output, pressed.at(move));
+            ASSERT_FALSE(HasFailure()) << "move " << move;
+        }
+        EXPECT_EQ(nextBoardIn(output), board) << "the final board again";
+    }
+
+    std::unique_ptr<SwaySession> session;
+    boards::Cells board;
+};
+
+TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpen) {
+    const std::string prefix = install();
+    const auto command = execCommandOf(prefix + "/share/applications/tileslide.desktop");
+    ASSERT_EQ(command, std::vector<std::string>{prefix + "/bin/tileslide-xterm"});
+    const std::string log = inFolder("xterm.log");
+    SessionProgram terminal = session->run(command, xtermLoggingTo(log));
+
+    FollowedFile shown(log);
+    expectTheStart(shown);
+    ASSERT_FALSE(HasFailure());
+    playWholeGameIn(shown, 11);
+    ASSERT_FALSE(HasFailure());
+
+    const std::string rest = shown.restAfter(1s);
+    EXPECT_EQ(rest.find("tileslide:"), std::string::npos) << "nothing on standard error:\n" << rest;
+    EXPECT_TRUE(terminal.isRunning()) << "the window closed after game over";
+}
+
+TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
+    const std::string prefix = install();
+    const SessionProgram terminal = session->run(
+        {"foot", "sh", "-c", "\"$TILESLIDE\" > \"$OUT\" 2> \"$ERR\" & exec cat > \"$TYPED\""},
+        {{"TILESLIDE", prefix + "/bin/tileslide"},
+         {"OUT", inFolder("out")},
+         {"ERR", inFolder("err")},
+         {"TYPED", inFolder("typed")}});
+    FollowedFile output(inFolder("out"));
+    expectTheStart(output);
+    ASSERT_FALSE(HasFailure());
+
+    const SessionProgram typing =
+        session->type({"Left", "Right", "Up", "Down", "Return"}, 40ms, 40ms);
+    FollowedFile typed(inFolder("typed"));
+    EXPECT_TRUE(typed.waitFor("\x1b[D\x1b[C\x1b[A\x1b[B\n", 10s)) << typed.restAfter(0ms);
+
+    EXPECT_EQ(output.restAfter(300ms), "") << "the game moved";
+    const std::string errors = FollowedFile(inFolder("err")).restAfter(0ms);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("not an X11 window"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("xterm -e tileslide"), std::string::npos) << errors;
+}
+
+TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
+    const std::string prefix = install();
+    const SessionProgram terminal =
+        session->run({"xterm", "-e", "sh", "-c", "\"$TILESLIDE\" > \"$OUT\" 2> \"$ERR\""},
+                     {{"TILESLIDE", prefix + "/bin/tileslide"},
+                      {"OUT", inFolder("out")},
+                      {"ERR", inFolder("err")}});
+    FollowedFile output(inFolder("out"));
+    expectTheStart(output);
+    ASSERT_FALSE(HasFailure());
+
+    const SessionProgram typing = session->type({"Left", "Up"}, 40ms, 40ms);
+    expectMoveIn(output, arrows::left);
+    expectMoveIn(output, arrows::up);
+    EXPECT_EQ(FollowedFile(inFolder("err")).restAfter(0ms), "");
+}
+
+TEST_F(WaylandDesktop, MakeRunFromAWaylandNativeTerminalOpensTheGameInXterm) {
+    const std::string prefix = install();
+    // Where the session's user can read it, as the build's own folder may not be.
+    const std::string play = inFolder("play.sh");
+    std::ofstream(play) << std::ifstream(TILESLIDE_PLAY_SCRIPT).rdbuf();
+    const std::string log = inFolder("xterm.log");
+    SwaySession::Environment environment = xtermLoggingTo(log);
+    environment.insert(environment.end(),
+                       {{"PLAY", play}, {"BUILD", prefix + "/bin"}, {"NOTE", inFolder("note")}});
+    const SessionProgram terminal =
+        session->run({"foot", "sh", "-c", "sh \"$PLAY\" \"$BUILD\" > \"$NOTE\""}, environment);
+
+    FollowedFile shown(log);
+    expectTheStart(shown);
+    ASSERT_FALSE(HasFailure());
+    const SessionProgram typing = session->type({"Down"}, 40ms, 40ms);
+    expectMoveIn(shown, arrows::down);
+    EXPECT_TRUE(FollowedFile(inFolder("note")).waitFor("opens in an xterm window", 1s));
+}

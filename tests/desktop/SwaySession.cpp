@@ -1,0 +1,228 @@
+#include "SwaySession.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The user that programs run as when the test runs as root.
+constexpr uid_t nobody = 65534;
+
+std::string& lastFailure() {
+    static std::string why;
+    return why;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        if (access((directory + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int statusFrom(int waitStatus) {
+    return WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : WEXITSTATUS(waitStatus);
+}
+
+// Ends a process group with SIGTERM, then SIGKILL if its leader has not ended within two
+// seconds, and reaps the leader.
+void endGroup(pid_t leader) {
+    kill(-leader, SIGTERM);
+    for (int wait = 0; wait < 200; ++wait) {
+        if (waitpid(leader, nullptr, WNOHANG) == leader) {
+            kill(-leader, SIGKILL);
+            return;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(-leader, SIGKILL);
+    waitpid(leader, nullptr, 0);
+}
+
+std::string valueIn(const std::string& environmentFile, const std::string& name) {
+    std::ifstream variables(environmentFile);
+    std::string line;
+    while (std::getline(variables, line)) {
+        if (line.rfind(name + "=", 0) == 0) {
+            return line.substr(name.size() + 1);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+SessionProgram::SessionProgram(SessionProgram&& other) noexcept
+    : pid(std::exchange(other.pid, -1)), status(other.status) {}
+
+SessionProgram::~SessionProgram() {
+    if (pid > 0 && isRunning()) {
+        endGroup(pid);
+    }
+}
+
+bool SessionProgram::isRunning() {
+    int waitStatus = 0;
+    if (!status && waitpid(pid, &waitStatus, WNOHANG) == pid) {
+        status = statusFrom(waitStatus);
+    }
+    return !status;
+}
+
+std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (isRunning() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return status;
+}
+
+std::unique_ptr<SwaySession> SwaySession::start() {
+    for (const char* program : {"sway", "Xwayland", "wtype"}) {
+        if (!onPath(program)) {
+            lastFailure() = std::string(program) +
+                            " is not installed (Debian packages sway, xwayland and wtype)";
+            return nullptr;
+        }
+    }
+    char folder[] = "/tmp/tileslide-sway-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        lastFailure() = "cannot make a folder for sway";
+        return nullptr;
+    }
+    const bool root = geteuid() == 0;
+    std::unique_ptr<SwaySession> session(
+        new SwaySession(folder, root ? nobody : geteuid(), root ? nobody : getegid()));
+    const std::string runtime = session->home + "/runtime";
+    chmod(folder, 0755);
+    mkdir(runtime.c_str(), 0700);
+    if (chown(folder, session->user, session->group) != 0 ||
+        chown(runtime.c_str(), session->user, session->group) != 0) {
+        lastFailure() = "cannot give the session's folder to its user";
+        return nullptr;
+    }
+    const std::string environmentFile = session->home + "/session.env";
+    std::ofstream(session->home + "/config") << "xwayland force\n"
+                                             << "output HEADLESS-1 resolution 1024x768\n"
+                                             << "exec env > " << environmentFile << "\n";
+
+    session->sway = session->launch(
+        {"sway", "--config", session->home + "/config"},
+        {"PATH=" +
+             std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
+         "HOME=" + session->home, "XDG_RUNTIME_DIR=" + runtime, "WLR_BACKENDS=headless",
+         "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+    // The display numbers are known once sway runs the config's exec.
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline && valueIn(environmentFile, "DISPLAY").empty()) {
+        std::this_thread::sleep_for(20ms);
+    }
+    session->xDisplay = valueIn(environmentFile, "DISPLAY");
+    session->wayland = valueIn(environmentFile, "WAYLAND_DISPLAY");
+    if (session->xDisplay.empty() || session->wayland.empty()) {
+        lastFailure() = "sway with XWayland did not come up within 10 s";
+        return nullptr;
+    }
+    return session;
+}
+
+const std::string& SwaySession::whyNotStarted() {
+    return lastFailure();
+}
+
+SwaySession::SwaySession(std::string home, uid_t user, gid_t group)
+    : home(std::move(home)), user(user), group(group) {}
+
+SwaySession::~SwaySession() {
+    if (sway > 0) {
+        endGroup(sway);
+    }
+    const std::string remove = "rm -rf '" + home + "'";
+    if (std::system(remove.c_str()) != 0) {
+        lastFailure() = "cannot remove " + home;
+    }
+}
+
+SessionProgram SwaySession::run(const std::vector<std::string>& command,
+                                const Environment& environment) const {
+    return SessionProgram(launch(command, environmentWith(environment)));
+}
+
+SessionProgram SwaySession::type(const std::vector<std::string>& keys,
+                                 std::chrono::milliseconds hold,
+                                 std::chrono::milliseconds pause) const {
+    // Pressed and released apart: a press and release at the same instant falls between
+    // two of the game's questions.
+    std::vector<std::string> command = {"wtype", "-s", "300"};
+    for (const std::string& key : keys) {
+        command.insert(command.end(), {"-P", key, "-s", std::to_string(hold.count()), "-p", key,
+                                       "-s", std::to_string(pause.count())});
+    }
+    return run(command);
+}
+
+std::vector<std::string> SwaySession::environmentWith(const Environment& environment) const {
+    std::vector<std::string> variables = {
+        "PATH=" +
+            std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
+        "HOME=" + home,
+        "XDG_RUNTIME_DIR=" + home + "/runtime",
+        "DISPLAY=" + xDisplay,
+        "WAYLAND_DISPLAY=" + wayland,
+        "LANG=C.UTF-8"};
+    for (const auto& [name, value] : environment) {
+        variables.push_back(name + "=" + value);
+    }
+    return variables;
+}
+
+pid_t SwaySession::launch(const std::vector<std::string>& command,
+                          const std::vector<std::string>& environment) const {
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& variable : environment) {
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    }
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        closefrom(STDERR_FILENO + 1);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        if (geteuid() != user &&
+            (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0)) {
+            _exit(126);
+        }
+        execvpe(argv.front(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A program started in a SwaySession; it is killed, with its process group, when this is
+// destroyed.
+class SessionProgram {
+public:
+    explicit SessionProgram(pid_t pid) : pid(pid) {}
+    SessionProgram(SessionProgram&& other) noexcept;
+    SessionProgram& operator=(SessionProgram&&) = delete;
+    SessionProgram(const SessionProgram&) = delete;
+    SessionProgram& operator=(const SessionProgram&) = delete;
+    ~SessionProgram();
+
+    bool isRunning();
+
+    // The exit status, 128 + the signal for a program killed by one; nothing if it is still
+    // running after the timeout.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+
+private:
+    pid_t pid;
+    std::optional<int> status;
+};
+
+// A headless Wayland desktop for one test: sway with XWayland, on no screen and with no
+// input device, keys typed through the compositor's own virtual keyboard. sway refuses to
+// run as root, so a test run as root runs it as the user nobody, and XWayland then admits
+// only that user's programs: everything started in the session runs as that user, and can
+// reach only what it may read, such as the session's folder.
+class SwaySession {
+public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // Starts the desktop; nothing when sway is not installed or does not come up.
+    static std::unique_ptr<SwaySession> start();
+
+    // Why the last start() gave nothing.
+    static const std::string& whyNotStarted();
+
+    SwaySession(const SwaySession&) = delete;
+    SwaySession& operator=(const SwaySession&) = delete;
+    // Ends sway, XWayland and the programs still running there, and removes the folder.
+    ~SwaySession();
+
+    // The XWayland display and the Wayland display, as their programs see them.
+    const std::string& display() const { return xDisplay; }
+    const std::string& waylandDisplay() const { return wayland; }
+
+    // A folder of the session's own that its programs can read and write.
+    const std::string& folder() const { return home; }
+
+    // Starts a program in the session, looked for on PATH, with the session's variables and
+    // the given ones; its standard streams on /dev/null.
+    SessionProgram run(const std::vector<std::string>& command,
+                       const Environment& environment = {}) const;
+
+    // Types the keys, named as xkb names them ("Left", "Return"), in one call of the
+    // virtual keyboard after a lead pause: each is pressed, held, released, and followed
+    // by a pause. One call for all, since each call gives the keyboard a keymap of its own.
+    SessionProgram type(const std::vector<std::string>& keys, std::chrono::milliseconds hold,
+                        std::chrono::milliseconds pause) const;
+
+private:
+    SwaySession(std::string home, uid_t user, gid_t group);
+
+    // The variables of a program in the session: sway's own, and those given.
+    std::vector<std::string> environmentWith(const Environment& environment) const;
+    pid_t launch(const std::vector<std::string>& command,
+                 const std::vector<std::string>& environment) const;
+
+    std::string home;
+    uid_t user;
+    gid_t group;
+    pid_t sway = -1;
+    std::string xDisplay;
+    std::string wayland;
+};
