@@ -68,6 +68,7 @@ bench: setup
 	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_TESTS=ON -DTILESLIDE_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	./$(BUILD_DIR)/bench/tileslide_key_query_bench
+	./$(BUILD_DIR)/bench/tileslide_key_query_bench --wayland
 	./$(BUILD_DIR)/bench/tileslide_move_latency_bench 300
 
 # The flags Debian builds its own packages with on this release: hardening, and the source

@@ -2,9 +2,10 @@
 # Checks the Debian package as a player meets it: lintian finds no error or warning in it,
 # and hardening-check finds the program built as Debian builds its own; then, on a fresh
 # minimal Debian of the host's own suite, `apt-get install ./PACKAGE` pulls in no
-# development package, puts `tileslide` on a player's PATH with its manual page, the
-# installed program plays whole games under Xvfb driven through XTest, and `apt-get purge
-# tileslide` leaves none of its files behind.
+# development package and brings xterm, the menu entry's command is installed, and
+# `tileslide` is on a player's PATH with its manual page; the installed program plays
+# whole games under Xvfb driven through XTest, and `apt-get purge tileslide` leaves none
+# of its files behind.
 #
 #   sudo scripts/check-package.sh PACKAGE.deb DESKTOP-TESTS
 #
@@ -57,6 +58,14 @@ echo "It brought: $(tr '\n' ' ' <<<"$pulled")"
 if grep -E -- '-dev$|^(g\+\+|gcc|cpp)(-[0-9]+)?$' <<<"$pulled"; then
     die "installing the package pulled in the development packages above"
 fi
+
+echo "== the menu entry's command, and the terminal it opens the game in"
+entry=/usr/share/applications/tileslide.desktop
+entryCommand=$(inside sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+[[ -n $entryCommand ]] || die "$entry has no Exec line"
+inside test -x "$entryCommand" || die "the menu entry's command $entryCommand is not installed"
+echo "the menu entry runs $entryCommand"
+inside sh -c 'command -v xterm' || die "xterm did not come with the package"
 
 echo "== tileslide on a player's PATH, and its manual page"
 inside useradd --create-home player

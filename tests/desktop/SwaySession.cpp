@@ -217,12 +217,23 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         signal(SIGPIPE, SIG_DFL);
-        if (geteuid() != user &&
-            (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0)) {
+        if (!takeOnItsUser()) {
             _exit(126);
         }
         execvpe(argv.front(), argv.data(), envp.data());
         _exit(127);
     }
     return pid;
+}
+
+bool SwaySession::takeOnItsUser() const {
+    return geteuid() == user ||
+           (setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(user) == 0);
+}
+
+bool SwaySession::becomeOneOfItsPrograms() const {
+    setenv("DISPLAY", xDisplay.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+    return takeOnItsUser();
 }

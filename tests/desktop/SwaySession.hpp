@@ -69,8 +69,15 @@ public:
     SessionProgram type(const std::vector<std::string>& keys, std::chrono::milliseconds hold,
                         std::chrono::milliseconds pause) const;
 
+    // Makes this process one of the session's programs, for good: it takes on the
+    // session's user and its DISPLAY, WAYLAND_DISPLAY and XDG_RUNTIME_DIR. False when it
+    // cannot change its user.
+    bool becomeOneOfItsPrograms() const;
+
 private:
     SwaySession(std::string home, uid_t user, gid_t group);
+    // Takes on the session's user, if it is another one.
+    bool takeOnItsUser() const;
 
     // The variables of a program in the session: sway's own, and those given.
     std::vector<std::string> environmentWith(const Environment& environment) const;
