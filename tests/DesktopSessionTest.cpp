@@ -60,6 +60,15 @@ PtyProgram::Options withStreams(Stream input, Stream output, bool errorClosed = 
     return options;
 }
 
+// Checks that the game ends with status 1, without a core, and one line of its own on
+// standard error that holds part.
+void expectItLeftEarlySaying(PtyProgram& game, const std::string& part) {
+    EXPECT_EQ(game.waitForExit(boardTimeout), 1) << game.errorOutput();
+    const auto own = ownLinesOf(game.errorOutput());
+    ASSERT_EQ(own.size(), 1U) << game.errorOutput();
+    EXPECT_TRUE(contains(own.front(), part)) << own.front();
+}
+
 // Whether the game's boards, from its first and through the arrows pressed, are those that
 // rand() gives once seeded with the time.
 bool boardsFollowTheSeed(std::time_t seed, const std::vector<boards::Cells>& seen,
@@ -97,19 +106,13 @@ TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsTheGameAtOnceNamingItsCause)
     // The banner cannot be written: nobody would see a board.
     launchGame(withStreams(Stream::Terminal, Stream::DevFull));
 
-    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
-    const auto own = ownLinesOf(game->errorOutput());
-    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
-    EXPECT_TRUE(contains(own.front(), "No space left on device")) << own.front();
+    expectItLeftEarlySaying(*game, "No space left on device");
 }
 
 TEST_F(DesktopGame, ClosedStandardOutputEndsItAtOnceWithStatusOne) {
     launchGame(withStreams(Stream::Closed, Stream::Closed));
 
-    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
-    const auto own = ownLinesOf(game->errorOutput());
-    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
-    EXPECT_TRUE(contains(own.front(), "standard output is closed")) << own.front();
+    expectItLeftEarlySaying(*game, "standard output is closed");
 }
 
 TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
@@ -332,11 +335,7 @@ TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLef
     std::this_thread::sleep_for(200ms);
     pressAndRelease(arrows::left);
 
-    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
-    const auto own = ownLinesOf(game->errorOutput());
-    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
-    EXPECT_TRUE(contains(own.front(), "cannot write to standard output: Broken pipe"))
-        << own.front();
+    expectItLeftEarlySaying(*game, "cannot write to standard output: Broken pipe");
     expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
@@ -380,11 +379,7 @@ TEST_F(DesktopGame, ATerminalThatHangsUpEndsTheGameAtItsNextBoard) {
     game->hangUp();
     pressAndRelease(arrows::up);
 
-    EXPECT_EQ(game->waitForExit(boardTimeout), 1);
-    const auto own = ownLinesOf(game->errorOutput());
-    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
-    EXPECT_TRUE(contains(own.front(), "cannot write to standard output: Input/output error"))
-        << own.front();
+    expectItLeftEarlySaying(*game, "cannot write to standard output: Input/output error");
 }
 
 TEST_F(DesktopGame, WithoutAControllingTerminalTypedKeysStillDoNotReachTheShell) {
@@ -429,11 +424,7 @@ TEST_F(DesktopGameOnAServerAtItsLimitOfClients, RefusingItsSecondConnectionEndsI
     ASSERT_GT(others.count(), 0U);
     launchGame({});
 
-    EXPECT_EQ(game->waitForExit(boardTimeout), 1) << "not aborted: " << game->errorOutput();
+    expectItLeftEarlySaying(
+        *game, "\"" + server->display() + "\" took one connection but refused the next");
     EXPECT_EQ(game->outputWithin(100ms), "") << "nothing on standard output";
-    const auto own = ownLinesOf(game->errorOutput());
-    ASSERT_EQ(own.size(), 1U) << game->errorOutput();
-    EXPECT_TRUE(contains(own.front(),
-                         "\"" + server->display() + "\" took one connection but refused the next"))
-        << own.front();
 }
