@@ -11,10 +11,11 @@ purpose=${1:-test}
 # xterm is the X11 terminal the game opens in under Wayland; xwininfo (x11-utils) tells
 # whether the terminal it is started from is an X11 window.
 play=(cmake ninja-build make g++ libsfml-dev libx11-dev xterm x11-utils)
-# sway with XWayland, wtype and foot make a headless Wayland desktop for the tests.
+# sway with XWayland and foot make a headless Wayland desktop for the tests, and the
+# Wayland and xkbcommon libraries their virtual keyboard.
 test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev libgmock-dev
-    libbenchmark-dev xvfb sway xwayland wtype foot fonts-dejavu-core desktop-file-utils
-    appstream)
+    libbenchmark-dev xvfb sway xwayland foot fonts-dejavu-core libwayland-dev
+    libxkbcommon-dev pkgconf desktop-file-utils appstream)
 package=("${play[@]}" dpkg-dev file lintian devscripts debootstrap git)
 ci=("${test[@]}" "${package[@]}" clang)
 case $purpose in

@@ -121,6 +121,9 @@ void leaveOnRefusedConnection(int) {
     leaveEarly(refusedConnectionLine.c_str());
 }
 
+// The type's own name, which the function of the same name hides.
+using SignalAction = struct sigaction;
+
 // SFML calls abort() when it cannot open its own connection, which a server at its limit
 // of clients, or one shutting down, refuses even after the probe's was taken. While it
 // lives, that abort ends the program the way every other display failure does, instead of
@@ -132,7 +135,7 @@ public:
             "tileslide: the X display " + quoted(display) +
             " took one connection but refused the next (it may have reached its limit of"
             " clients, or be shutting down), so the arrow keys cannot be read.";
-        struct sigaction leave {};
+        SignalAction leave{};
         leave.sa_handler = leaveOnRefusedConnection;
         sigemptyset(&leave.sa_mask);
         sigaction(SIGABRT, &leave, &previous);
@@ -142,7 +145,7 @@ public:
     ~AbortGuard() { sigaction(SIGABRT, &previous, nullptr); }
 
 private:
-    struct sigaction previous {};
+    SignalAction previous{};
 };
 
 }  // namespace

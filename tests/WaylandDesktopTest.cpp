@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -46,12 +47,18 @@ std::vector<std::string> execCommandOf(const std::string& entry) {
 class WaylandDesktop : public testing::Test {
 protected:
     void SetUp() override {
-        session = SwaySession::start();
+        session = SwaySession::start(TILESLIDE_VIRTUAL_KEYBOARD);
         if (!session) {
             if (std::getenv("CI") != nullptr) {
                 FAIL() << "CI must run the Wayland tests, but " << SwaySession::whyNotStarted();
             }
             GTEST_SKIP() << "Wayland tests skipped: " << SwaySession::whyNotStarted();
+        }
+    }
+
+    void TearDown() override {
+        if (HasFailure() && session) {
+            std::cout << "What the session's programs said:\n" << session->messages();
         }
     }
 

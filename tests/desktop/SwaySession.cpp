@@ -1,5 +1,6 @@
 #include "SwaySession.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -94,11 +96,11 @@ std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout
     return status;
 }
 
-std::unique_ptr<SwaySession> SwaySession::start() {
-    for (const char* program : {"sway", "Xwayland", "wtype"}) {
+std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboard) {
+    for (const char* program : {"sway", "Xwayland"}) {
         if (!onPath(program)) {
-            lastFailure() = std::string(program) +
-                            " is not installed (Debian packages sway, xwayland and wtype)";
+            lastFailure() =
+                std::string(program) + " is not installed (Debian packages sway and xwayland)";
             return nullptr;
         }
     }
@@ -117,6 +119,14 @@ std::unique_ptr<SwaySession> SwaySession::start() {
         chown(runtime.c_str(), session->user, session->group) != 0) {
         lastFailure() = "cannot give the session's folder to its user";
         return nullptr;
+    }
+    if (!virtualKeyboard.empty()) {
+        // Where the session's user can run it, as the build's own folder may not be.
+        const std::string copy = "cp '" + virtualKeyboard + "' '" + session->keyboard() + "'";
+        if (std::system(copy.c_str()) != 0) {
+            lastFailure() = "cannot copy " + virtualKeyboard + " into the session's folder";
+            return nullptr;
+        }
     }
     const std::string environmentFile = session->home + "/session.env";
     std::ofstream(session->home + "/config") << "xwayland force\n"
@@ -170,12 +180,16 @@ SessionProgram SwaySession::type(const std::vector<std::string>& keys,
                                  std::chrono::milliseconds pause) const {
     // Pressed and released apart: a press and release at the same instant falls between
     // two of the game's questions.
-    std::vector<std::string> command = {"wtype", "-s", "300"};
+    std::vector<std::string> command = {keyboard(), "-s", "300"};
     for (const std::string& key : keys) {
         command.insert(command.end(), {"-P", key, "-s", std::to_string(hold.count()), "-p", key,
                                        "-s", std::to_string(pause.count())});
     }
     return run(command);
+}
+
+std::string SwaySession::keyboard() const {
+    return home + "/tileslide-virtual-keyboard";
 }
 
 std::vector<std::string> SwaySession::environmentWith(const Environment& environment) const {
@@ -205,13 +219,21 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
         envp.push_back(const_cast<char*>(variable.c_str()));
     }
     envp.push_back(nullptr);
+    const std::string log =
+        home + "/" + command.front().substr(command.front().rfind('/') + 1) + ".log";
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        // Where the session's user can be: a terminal starts its shell in the folder it
+        // was started in, and the test's own may be closed to that user.
+        if (chdir(home.c_str()) != 0) {
+            _exit(126);
+        }
         const int devNull = open("/dev/null", O_RDWR);
+        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
         closefrom(STDERR_FILENO + 1);
         sigset_t none;
         sigemptyset(&none);
@@ -224,6 +246,24 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
         _exit(127);
     }
     return pid;
+}
+
+std::string SwaySession::messages() const {
+    std::string all;
+    DIR* folder = opendir(home.c_str());
+    while (const dirent* entry = folder != nullptr ? readdir(folder) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0) {
+            std::ifstream log(home + "/" + name);
+            all +=
+                "== " + name + "\n" +
+                std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+        }
+    }
+    if (folder != nullptr) {
+        closedir(folder);
+    }
+    return all;
 }
 
 bool SwaySession::takeOnItsUser() const {

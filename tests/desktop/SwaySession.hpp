@@ -32,16 +32,18 @@ private:
 };
 
 // A headless Wayland desktop for one test: sway with XWayland, on no screen and with no
-// input device, keys typed through the compositor's own virtual keyboard. sway refuses to
-// run as root, so a test run as root runs it as the user nobody, and XWayland then admits
-// only that user's programs: everything started in the session runs as that user, and can
-// reach only what it may read, such as the session's folder.
+// input device, keys typed through the compositor's own virtual keyboard by the program
+// tileslide-virtual-keyboard. sway refuses to run as root, so a test run as root runs it
+// as the user nobody, and XWayland then admits only that user's programs: everything
+// started in the session runs as that user, and can reach only what it may read, such as
+// the session's folder.
 class SwaySession {
 public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
-    // Starts the desktop; nothing when sway is not installed or does not come up.
-    static std::unique_ptr<SwaySession> start();
+    // Starts the desktop, with the virtual keyboard program to type with, if any; nothing
+    // when sway is not installed or does not come up.
+    static std::unique_ptr<SwaySession> start(const std::string& virtualKeyboard = {});
 
     // Why the last start() gave nothing.
     static const std::string& whyNotStarted();
@@ -58,16 +60,19 @@ public:
     // A folder of the session's own that its programs can read and write.
     const std::string& folder() const { return home; }
 
-    // Starts a program in the session, looked for on PATH, with the session's variables and
-    // the given ones; its standard streams on /dev/null.
+    // Starts a program in the session, looked for on PATH, in the session's folder, with
+    // the session's variables and the given ones; its standard input on /dev/null, its
+    // output and errors kept in the folder as PROGRAM.log.
     SessionProgram run(const std::vector<std::string>& command,
                        const Environment& environment = {}) const;
 
-    // Types the keys, named as xkb names them ("Left", "Return"), in one call of the
-    // virtual keyboard after a lead pause: each is pressed, held, released, and followed
-    // by a pause. One call for all, since each call gives the keyboard a keymap of its own.
+    // Types the keys, named as xkb names them ("Left", "Return"), after a lead pause: each
+    // is pressed, held, released, and followed by a pause.
     SessionProgram type(const std::vector<std::string>& keys, std::chrono::milliseconds hold,
                         std::chrono::milliseconds pause) const;
+
+    // What sway and the programs started in the session have written, program by program.
+    std::string messages() const;
 
     // Makes this process one of the session's programs, for good: it takes on the
     // session's user and its DISPLAY, WAYLAND_DISPLAY and XDG_RUNTIME_DIR. False when it
@@ -79,6 +84,8 @@ private:
     // Takes on the session's user, if it is another one.
     bool takeOnItsUser() const;
 
+    // The session's copy of the virtual keyboard program.
+    std::string keyboard() const;
     // The variables of a program in the session: sway's own, and those given.
     std::vector<std::string> environmentWith(const Environment& environment) const;
     pid_t launch(const std::vector<std::string>& command,

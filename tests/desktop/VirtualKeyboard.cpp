@@ -1,0 +1,129 @@
+// tileslide-virtual-keyboard: types keys on a Wayland desktop through the compositor's own
+// virtual keyboard, as wtype does, but with the standard keymap and its key codes. An X
+// server under the compositor, such as XWayland, then reads the same keys whichever
+// keymap it holds, its own or the one given here; wtype numbers its keys from 9 up in a
+// keymap of its own, which some XWayland versions never take on, and there 9 is Escape.
+//
+//   tileslide-virtual-keyboard [-s MS | -P KEY | -p KEY]...
+//
+// -s waits MS milliseconds, -P presses KEY and -p releases it, in the order given; keys are
+// named as xkb names their key symbols ("Left", "Return").
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+
+namespace {
+
+struct Globals {
+    wl_seat* seat = nullptr;
+    zwp_virtual_keyboard_manager_v1* manager = nullptr;
+};
+
+void announce(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+              std::uint32_t) {
+    auto* globals = static_cast<Globals*>(data);
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
+        globals->seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
+        globals->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    }
+}
+
+void withdraw(void*, wl_registry*, std::uint32_t) {}
+
+const wl_registry_listener registryListener = {announce, withdraw};
+
+// The evdev code of the key that gives the key symbol at its first level, as the protocol
+// takes it: the X key code less 8.
+std::optional<std::uint32_t> keyCodeOf(xkb_keymap* keymap, const std::string& name) {
+    const xkb_keysym_t wanted = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap);
+         code <= xkb_keymap_max_keycode(keymap); ++code) {
+        const xkb_keysym_t* symbols = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &symbols);
+        if (wanted != XKB_KEY_NoSymbol && count > 0 && symbols[0] == wanted) {
+            return code - 8;
+        }
+    }
+    return std::nullopt;
+}
+
+int fail(const std::string& why) {
+    std::cerr << "tileslide-virtual-keyboard: " << why << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        return fail("cannot connect to the Wayland display");
+    }
+    Globals globals;
+    wl_registry_add_listener(wl_display_get_registry(display), &registryListener, &globals);
+    wl_display_roundtrip(display);
+    if (globals.seat == nullptr || globals.manager == nullptr) {
+        return fail("the compositor offers no seat or no virtual keyboard");
+    }
+    zwp_virtual_keyboard_v1* keyboard =
+        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
+
+    // The keymap that xkb's default names give: the one X servers start with too.
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap == nullptr) {
+        return fail("cannot make the default keymap (is xkb-data installed?)");
+    }
+    char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+    const std::size_t size = std::strlen(text) + 1;
+    const int keymapFile = memfd_create("keymap", MFD_CLOEXEC);
+    if (keymapFile < 0 || write(keymapFile, text, size) != static_cast<ssize_t>(size)) {
+        return fail("cannot hand the keymap over");
+    }
+    std::free(text);
+    zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymapFile,
+                                   static_cast<std::uint32_t>(size));
+    wl_display_roundtrip(display);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int index = 1; index + 1 < argc; index += 2) {
+        const std::string option = argv[index];
+        const std::string value = argv[index + 1];
+        if (option == "-s") {
+            wl_display_flush(display);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
+            continue;
+        }
+        const auto code = keyCodeOf(keymap, value);
+        if ((option != "-P" && option != "-p") || !code) {
+            return fail("cannot type " + option + " " + value);
+        }
+        const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        zwp_virtual_keyboard_v1_key(
+            keyboard, static_cast<std::uint32_t>(time.count()), *code,
+            option == "-P" ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+        wl_display_flush(display);
+    }
+    wl_display_roundtrip(display);
+    zwp_virtual_keyboard_v1_destroy(keyboard);
+    wl_display_roundtrip(display);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    wl_display_disconnect(display);
+    return 0;
+}
