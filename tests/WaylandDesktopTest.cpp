@@ -103,6 +103,24 @@ protected:
         board = after;
     }
 
+    // Types Left until the game moves, since a window that has just opened gets the
+    // keyboard only once the compositor has given it focus; a press before then goes to
+    // another window. Every board that comes must be a move to the left.
+    void expectTheGameToGetTheKeys(FollowedFile& output) {
+        bool moved = false;
+        for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
+            const SessionProgram typing = session->type({arrows::left.keyName}, 40ms, 40ms);
+            for (auto block = output.nextBlock(1s); block; block = output.nextBlock(300ms)) {
+                const auto after = boards::parseBlock(*block);
+                ASSERT_TRUE(after.has_value()) << "not a board block:\n" << *block;
+                ASSERT_EQ(boards::whyNotOneMove(board, kbdh::Left, *after), "");
+                board = *after;
+                moved = true;
+            }
+        }
+        ASSERT_TRUE(moved) << "no key reached the game";
+    }
+
     // Types random arrows in one go and checks every board that follows in the output
     // until the game is over and its final board has come again.
     void playWholeGameIn(FollowedFile& output, unsigned seed) {
@@ -136,6 +154,7 @@ TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpe
 
     FollowedFile shown(log);
     expectTheStart(shown);
+    expectTheGameToGetTheKeys(shown);
     ASSERT_FALSE(HasFailure());
     playWholeGameIn(shown, 11);
     ASSERT_FALSE(HasFailure());
@@ -178,11 +197,12 @@ TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
                       {"ERR", inFolder("err")}});
     FollowedFile output(inFolder("out"));
     expectTheStart(output);
+    expectTheGameToGetTheKeys(output);
     ASSERT_FALSE(HasFailure());
 
-    const SessionProgram typing = session->type({"Left", "Up"}, 40ms, 40ms);
-    expectMoveIn(output, arrows::left);
+    const SessionProgram typing = session->type({"Up", "Right"}, 40ms, 40ms);
     expectMoveIn(output, arrows::up);
+    expectMoveIn(output, arrows::right);
     EXPECT_EQ(FollowedFile(inFolder("err")).restAfter(0ms), "");
 }
 
@@ -200,8 +220,6 @@ TEST_F(WaylandDesktop, MakeRunFromAWaylandNativeTerminalOpensTheGameInXterm) {
 
     FollowedFile shown(log);
     expectTheStart(shown);
-    ASSERT_FALSE(HasFailure());
-    const SessionProgram typing = session->type({"Down"}, 40ms, 40ms);
-    expectMoveIn(shown, arrows::down);
+    expectTheGameToGetTheKeys(shown);
     EXPECT_TRUE(FollowedFile(inFolder("note")).waitFor("opens in an xterm window", 1s));
 }
