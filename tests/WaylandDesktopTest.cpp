@@ -176,10 +176,15 @@ TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
     expectTheStart(output);
     ASSERT_FALSE(HasFailure());
 
-    const SessionProgram typing =
-        session->type({"Left", "Right", "Up", "Down", "Return"}, 40ms, 40ms);
+    // Typed again until foot has the focus and passes them on to cat.
     FollowedFile typed(inFolder("typed"));
-    EXPECT_TRUE(typed.waitFor("\x1b[D\x1b[C\x1b[A\x1b[B\n", 10s)) << typed.restAfter(0ms);
+    bool passedOn = false;
+    for (int attempt = 0; attempt < 5 && !passedOn; ++attempt) {
+        const SessionProgram typing =
+            session->type({"Left", "Right", "Up", "Down", "Return"}, 40ms, 40ms);
+        passedOn = typed.waitFor("\x1b[D\x1b[C\x1b[A\x1b[B\n", 2s);
+    }
+    EXPECT_TRUE(passedOn) << typed.restAfter(0ms);
 
     EXPECT_EQ(output.restAfter(300ms), "") << "the game moved";
     const std::string errors = FollowedFile(inFolder("err")).restAfter(0ms);
