@@ -105,10 +105,13 @@ protected:
 
     // Types Left until the game moves, since a window that has just opened gets the
     // keyboard only once the compositor has given it focus; a press before then goes to
-    // another window. Every board that comes must be a move to the left.
+    // another window. xterm runs the game before its window is mapped, which on a fresh
+    // system under load, with the font cache still to be made, took over ten seconds.
+    // Every board that comes must be a move to the left.
     void expectTheGameToGetTheKeys(FollowedFile& output) {
         bool moved = false;
-        for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!moved && std::chrono::steady_clock::now() < deadline) {
             const SessionProgram typing = session->type({arrows::left.keyName}, 40ms, 40ms);
             for (auto block = output.nextBlock(1s); block; block = output.nextBlock(300ms)) {
                 const auto after = boards::parseBlock(*block);
