@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "BoardText.hpp"
+#include "Processes.hpp"
 
 namespace {
 
@@ -25,13 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 // The smallest pipe there is: a single page.
 constexpr int pipePage = 4096;
-
-int statusFrom(int waitStatus) {
-    if (WIFSIGNALED(waitStatus)) {
-        return 128 + WTERMSIG(waitStatus);
-    }
-    return WEXITSTATUS(waitStatus);
-}
 
 // Opens the file for the child to use as a standard stream; it never returns 0, 1 or 2
 // while those are still open.
@@ -236,7 +230,7 @@ bool PtyProgram::isRunning() {
     }
     int waitStatus = 0;
     if (waitpid(pid, &waitStatus, WNOHANG) == pid) {
-        status = statusFrom(waitStatus);
+        status = processes::exitStatusFrom(waitStatus);
         return false;
     }
     return true;

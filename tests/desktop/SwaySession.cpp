@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <thread>
+
+#include "Processes.hpp"
 
 namespace {
 
@@ -27,35 +28,10 @@ std::string& lastFailure() {
     return why;
 }
 
-bool onPath(const std::string& program) {
+// The test's own PATH, for the programs of the session.
+std::string searchPath() {
     const char* path = std::getenv("PATH");
-    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        if (access((directory + "/" + program).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int statusFrom(int waitStatus) {
-    return WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : WEXITSTATUS(waitStatus);
-}
-
-// Ends a process group with SIGTERM, then SIGKILL if its leader has not ended within two
-// seconds, and reaps the leader.
-void endGroup(pid_t leader) {
-    kill(-leader, SIGTERM);
-    for (int wait = 0; wait < 200; ++wait) {
-        if (waitpid(leader, nullptr, WNOHANG) == leader) {
-            kill(-leader, SIGKILL);
-            return;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    kill(-leader, SIGKILL);
-    waitpid(leader, nullptr, 0);
+    return path != nullptr ? path : "/usr/bin:/bin";
 }
 
 std::string valueIn(const std::string& environmentFile, const std::string& name) {
@@ -76,14 +52,14 @@ SessionProgram::SessionProgram(SessionProgram&& other) noexcept
 
 SessionProgram::~SessionProgram() {
     if (pid > 0 && isRunning()) {
-        endGroup(pid);
+        processes::stopAndReap(pid, SIGTERM, true);
     }
 }
 
 bool SessionProgram::isRunning() {
     int waitStatus = 0;
     if (!status && waitpid(pid, &waitStatus, WNOHANG) == pid) {
-        status = statusFrom(waitStatus);
+        status = processes::exitStatusFrom(waitStatus);
     }
     return !status;
 }
@@ -98,7 +74,7 @@ std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout
 
 std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboard) {
     for (const char* program : {"sway", "Xwayland"}) {
-        if (!onPath(program)) {
+        if (!processes::findOnPath(program)) {
             lastFailure() =
                 std::string(program) + " is not installed (Debian packages sway and xwayland)";
             return nullptr;
@@ -135,10 +111,8 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
 
     session->sway = session->launch(
         {"sway", "--config", session->home + "/config"},
-        {"PATH=" +
-             std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
-         "HOME=" + session->home, "XDG_RUNTIME_DIR=" + runtime, "WLR_BACKENDS=headless",
-         "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+        {"PATH=" + searchPath(), "HOME=" + session->home, "XDG_RUNTIME_DIR=" + runtime,
+         "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
     // The display numbers are known once sway runs the config's exec.
     const auto deadline = Clock::now() + 10s;
     while (Clock::now() < deadline && valueIn(environmentFile, "DISPLAY").empty()) {
@@ -162,7 +136,7 @@ SwaySession::SwaySession(std::string home, uid_t user, gid_t group)
 
 SwaySession::~SwaySession() {
     if (sway > 0) {
-        endGroup(sway);
+        processes::stopAndReap(sway, SIGTERM, true);
     }
     const std::string remove = "rm -rf '" + home + "'";
     if (std::system(remove.c_str()) != 0) {
@@ -193,14 +167,12 @@ std::string SwaySession::keyboard() const {
 }
 
 std::vector<std::string> SwaySession::environmentWith(const Environment& environment) const {
-    std::vector<std::string> variables = {
-        "PATH=" +
-            std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
-        "HOME=" + home,
-        "XDG_RUNTIME_DIR=" + home + "/runtime",
-        "DISPLAY=" + xDisplay,
-        "WAYLAND_DISPLAY=" + wayland,
-        "LANG=C.UTF-8"};
+    std::vector<std::string> variables = {"PATH=" + searchPath(),
+                                          "HOME=" + home,
+                                          "XDG_RUNTIME_DIR=" + home + "/runtime",
+                                          "DISPLAY=" + xDisplay,
+                                          "WAYLAND_DISPLAY=" + wayland,
+                                          "LANG=C.UTF-8"};
     for (const auto& [name, value] : environment) {
         variables.push_back(name + "=" + value);
     }

@@ -7,28 +7,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <utility>
 #include <vector>
+
+#include "Processes.hpp"
 
 namespace {
 
 std::string& lastFailure() {
     static std::string why;
     return why;
-}
-
-std::optional<std::string> findOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        const std::string candidate = directory + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
 }
 
 // Reads the display number that Xvfb writes once it accepts connections.
@@ -48,24 +36,10 @@ std::optional<std::string> readDisplayNumber(int fd, int timeoutMs) {
     return std::nullopt;
 }
 
-// Sends the signal and waits for the server to end; one that has not ended within two
-// seconds is killed.
-void stop(pid_t pid, int signalNumber) {
-    ::kill(pid, signalNumber);
-    for (int wait = 0; wait < 200; ++wait) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            return;
-        }
-        usleep(10000);
-    }
-    ::kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 std::optional<XvfbServer> XvfbServer::start(const std::vector<std::string>& arguments) {
-    const auto xvfb = findOnPath("Xvfb");
+    const auto xvfb = processes::findOnPath("Xvfb");
     if (!xvfb) {
         lastFailure() = "Xvfb is not installed (Debian package xvfb)";
         return std::nullopt;
@@ -98,7 +72,7 @@ std::optional<XvfbServer> XvfbServer::start(const std::vector<std::string>& argu
     const auto number = readDisplayNumber(displayPipe[0], 10000);
     close(displayPipe[0]);
     if (!number || number->empty()) {
-        stop(pid, SIGTERM);
+        processes::stopAndReap(pid, SIGTERM);
         lastFailure() = "Xvfb did not come up within 10 s";
         return std::nullopt;
     }
@@ -124,12 +98,12 @@ XvfbServer& XvfbServer::operator=(XvfbServer&& other) noexcept {
 
 void XvfbServer::kill() {
     if (pid > 0) {
-        stop(std::exchange(pid, -1), SIGKILL);
+        processes::stopAndReap(std::exchange(pid, -1), SIGKILL);
     }
 }
 
 XvfbServer::~XvfbServer() {
     if (pid > 0) {
-        stop(pid, SIGTERM);
+        processes::stopAndReap(pid, SIGTERM);
     }
 }

@@ -1,0 +1,47 @@
+#include "Processes.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace processes {
+
+std::optional<std::string> findOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        const std::string candidate = directory + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+int exitStatusFrom(int waitStatus) {
+    return WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : WEXITSTATUS(waitStatus);
+}
+
+void stopAndReap(pid_t pid, int signalNumber, bool wholeGroup) {
+    const pid_t target = wholeGroup ? -pid : pid;
+    kill(target, signalNumber);
+    for (int wait = 0; wait < 200; ++wait) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            if (wholeGroup) {
+                kill(target, SIGKILL);
+            }
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(target, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace processes
