@@ -80,14 +80,14 @@ SOURCE_DATE_EPOCH ?= $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)
 	then git log -1 --format=%ct; else dpkg-parsechangelog -l packaging/changelog -STimestamp; fi)
 
 # A release build of its own with Debian's build flags added to the project's, installed in
-# games/ as Debian's games are.
+# games/ as Debian's games are. CPack makes the package's folders with the umask, which is
+# set as dpkg-buildpackage sets it.
 package: setup-package
 	$(CONFIGURE) -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF \
 		-DTILESLIDE_INSTALL_BINDIR=games -DTILESLIDE_PACKAGE_OUTPUT_DIR=$(CURDIR)/$(BUILD_DIR) \
 		-DCMAKE_CXX_FLAGS="$$($(DEB_BUILD_FLAGS) CPPFLAGS) $$($(DEB_BUILD_FLAGS) CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILD_FLAGS) LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	# The umask as dpkg-buildpackage sets it: CPack makes the package's folders with it.
 	cd $(PACKAGE_DIR) && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack
 
 # The fresh system needs root; sudo is asked for only when not root already.
