@@ -90,11 +90,7 @@ protected:
     }
 
     boards::Cells nextBoardIn(FollowedFile& output) {
-        const auto block = output.nextBlock(boardTimeout);
-        EXPECT_TRUE(block.has_value()) << "no board within 5 s";
-        const auto cells = boards::parseBlock(block.value_or(""));
-        EXPECT_TRUE(cells.has_value()) << "not a board block:\n" << block.value_or("");
-        return cells.value_or(boards::Cells{});
+        return expectBoardIn(output.nextBlock(boardTimeout));
     }
 
     void expectMoveIn(FollowedFile& output, const Arrow& arrow) {

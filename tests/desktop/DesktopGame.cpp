@@ -59,12 +59,15 @@ void DesktopGame::expectNothingTypedDuringTheGameLeftForTheShell() {
     EXPECT_EQ(game->unreadTerminalInput(), "ls");
 }
 
-boards::Cells DesktopGame::nextBoard() {
-    const auto block = game->nextBlock(boardTimeout);
+boards::Cells expectBoardIn(const std::optional<std::string>& block) {
     EXPECT_TRUE(block.has_value()) << "no board within 5 s";
     const auto cells = boards::parseBlock(block.value_or(""));
     EXPECT_TRUE(cells.has_value()) << "not a board block:\n" << block.value_or("");
     return cells.value_or(boards::Cells{});
+}
+
+boards::Cells DesktopGame::nextBoard() {
+    return expectBoardIn(game->nextBlock(boardTimeout));
 }
 
 KeyInjector& DesktopGame::keys() {

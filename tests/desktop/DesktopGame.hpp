@@ -39,6 +39,10 @@ extern const Arrow all[4];
 std::string programUnderTest();
 
 inline constexpr std::chrono::milliseconds boardTimeout{5000};
+
+// The board of a block waited for for boardTimeout, wherever it was read: the block must
+// have come and be in the exact format.
+boards::Cells expectBoardIn(const std::optional<std::string>& block);
 // Long enough for the game's busy poll to see the key even on a loaded machine.
 inline constexpr std::chrono::milliseconds shortPress{40};
 
