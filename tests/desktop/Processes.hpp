@@ -4,12 +4,21 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the desktop tests do with the programs they start.
 namespace processes {
 
 // The program's path in a folder of PATH; nothing when it is not there.
 std::optional<std::string> findOnPath(const std::string& program);
+
+// The words as exec takes them: pointers into the strings, ended by a null pointer. The
+// strings must outlive the pointers.
+std::vector<char*> execArguments(const std::vector<std::string>& words);
+
+// In a child about to exec: no signal blocked and SIGPIPE at its default, as a shell starts
+// a program, whatever the test runner set for itself.
+void restoreSignalsAsAShellLeavesThem();
 
 // A status from waitpid as a shell gives it: the exit status, or 128 + the signal.
 int exitStatusFrom(int waitStatus);

@@ -27,6 +27,14 @@ using Clock = std::chrono::steady_clock;
 // The smallest pipe there is: a single page.
 constexpr int pipePage = 4096;
 
+// Whether standard output goes to a pipe that the test reads, rather than to the terminal or
+// a file.
+bool isOutputPipe(PtyProgram::Stream output) {
+    using Stream = PtyProgram::Stream;
+    return output == Stream::Pipe || output == Stream::SmallPipe ||
+           output == Stream::NonBlockingPipe;
+}
+
 // Opens the file for the child to use as a standard stream; it never returns 0, 1 or 2
 // while those are still open.
 int openFile(const char* path) {
@@ -70,11 +78,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
     if (options.output == Stream::NonBlockingPipe) {
         fcntl(outputPipe[1], F_SETFL, fcntl(outputPipe[1], F_GETFL) | O_NONBLOCK);
     }
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = processes::execArguments(command);
     pid = fork();
     if (pid == 0) {
         setsid();
@@ -82,11 +86,9 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
             ioctl(slave, TIOCSCTTY, 0);
         }
         const int input = options.input == Stream::DevNull ? openFile("/dev/null") : slave;
-        const int standardOutput =
-            options.output == Stream::DevFull ? openFile("/dev/full")
-            : options.output == Stream::Terminal || options.output == Stream::Closed
-                ? slave
-                : outputPipe[1];
+        const int standardOutput = isOutputPipe(options.output)        ? outputPipe[1]
+                                   : options.output == Stream::DevFull ? openFile("/dev/full")
+                                                                       : slave;
         dup2(input, STDIN_FILENO);
         dup2(standardOutput, STDOUT_FILENO);
         dup2(errorPipe[1], STDERR_FILENO);
@@ -100,11 +102,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
             close(STDERR_FILENO);
         }
         closefrom(STDERR_FILENO + 1);
-        // As a shell starts a program, whatever the test runner set for itself.
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::signal(SIGPIPE, SIG_DFL);
+        processes::restoreSignalsAsAShellLeavesThem();
         ::signal(SIGHUP, options.hangUpIgnored ? SIG_IGN : SIG_DFL);
         if (options.display) {
             setenv("DISPLAY", options.display->c_str(), 1);
@@ -122,12 +120,11 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
     close(errorPipe[1]);
     close(outputPipe[1]);
     errors = errorPipe[0];
-    if (options.output == Stream::Terminal || options.output == Stream::Closed ||
-        options.output == Stream::DevFull) {
+    if (isOutputPipe(options.output)) {
+        output = outputPipe[0];
+    } else {
         close(outputPipe[0]);
         output = master;
-    } else {
-        output = outputPipe[0];
     }
     fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
     fcntl(errors, F_SETFL, fcntl(errors, F_GETFL) | O_NONBLOCK);

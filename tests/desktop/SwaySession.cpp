@@ -88,7 +88,7 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
     const bool root = geteuid() == 0;
     std::unique_ptr<SwaySession> session(
         new SwaySession(folder, root ? nobody : geteuid(), root ? nobody : getegid()));
-    const std::string runtime = session->home + "/runtime";
+    const std::string runtime = session->runtimeFolder();
     chmod(folder, 0755);
     mkdir(runtime.c_str(), 0700);
     if (chown(folder, session->user, session->group) != 0 ||
@@ -162,6 +162,10 @@ SessionProgram SwaySession::type(const std::vector<std::string>& keys,
     return run(command);
 }
 
+std::string SwaySession::runtimeFolder() const {
+    return home + "/runtime";
+}
+
 std::string SwaySession::keyboard() const {
     return home + "/tileslide-virtual-keyboard";
 }
@@ -169,7 +173,7 @@ std::string SwaySession::keyboard() const {
 std::vector<std::string> SwaySession::environmentWith(const Environment& environment) const {
     std::vector<std::string> variables = {"PATH=" + searchPath(),
                                           "HOME=" + home,
-                                          "XDG_RUNTIME_DIR=" + home + "/runtime",
+                                          "XDG_RUNTIME_DIR=" + runtimeFolder(),
                                           "DISPLAY=" + xDisplay,
                                           "WAYLAND_DISPLAY=" + wayland,
                                           "LANG=C.UTF-8"};
@@ -181,16 +185,8 @@ std::vector<std::string> SwaySession::environmentWith(const Environment& environ
 
 pid_t SwaySession::launch(const std::vector<std::string>& command,
                           const std::vector<std::string>& environment) const {
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& variable : environment) {
-        envp.push_back(const_cast<char*>(variable.c_str()));
-    }
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = processes::execArguments(command);
+    const std::vector<char*> envp = processes::execArguments(environment);
     const std::string log =
         home + "/" + command.front().substr(command.front().rfind('/') + 1) + ".log";
     const pid_t pid = fork();
@@ -207,10 +203,7 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
         dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
         closefrom(STDERR_FILENO + 1);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGPIPE, SIG_DFL);
+        processes::restoreSignalsAsAShellLeavesThem();
         if (!takeOnItsUser()) {
             _exit(126);
         }
@@ -246,6 +239,6 @@ bool SwaySession::takeOnItsUser() const {
 bool SwaySession::becomeOneOfItsPrograms() const {
     setenv("DISPLAY", xDisplay.c_str(), 1);
     setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtimeFolder().c_str(), 1);
     return takeOnItsUser();
 }

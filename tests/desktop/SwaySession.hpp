@@ -84,6 +84,8 @@ private:
     // Takes on the session's user, if it is another one.
     bool takeOnItsUser() const;
 
+    // The session's XDG_RUNTIME_DIR, where sway makes its Wayland socket.
+    std::string runtimeFolder() const;
     // The session's copy of the virtual keyboard program.
     std::string keyboard() const;
     // The variables of a program in the session: sway's own, and those given.

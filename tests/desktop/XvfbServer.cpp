@@ -60,12 +60,7 @@ std::optional<XvfbServer> XvfbServer::start(const std::vector<std::string>& argu
         std::vector<std::string> words = {"Xvfb", "-displayfd", fdText, "-nolisten",
                                           "tcp",  "-screen",    "0",    "640x480x24"};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        execv(xvfb->c_str(), argv.data());
+        execv(xvfb->c_str(), processes::execArguments(words).data());
         _exit(127);
     }
     close(displayPipe[1]);
