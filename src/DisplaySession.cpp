@@ -11,8 +11,8 @@
 
 namespace {
 
-// The status the program ends with if the display goes away; none while the game runs.
-std::optional<int> statusOnceOver;
+// Once the game is over, a display that goes away takes nothing from it.
+bool gameOver = false;
 
 // The line written should SFML abort while the hold is made. Built beforehand, since a
 // signal handler must not allocate.
@@ -107,9 +107,9 @@ void hintAtWayland(Display* display) {
 // Xlib calls this when the connection to the X server breaks, and ends the program if it
 // returns; its own handler would print its own message and leave the typed keys behind.
 int leaveOnLostDisplay(Display* display) {
-    if (statusOnceOver) {
+    if (gameOver) {
         // Not exit(): the destructors it runs would talk to the X server that is gone.
-        _exit(*statusOnceOver);
+        _exit(EXIT_SUCCESS);
     }
     const std::string line = "tileslide: lost the connection to the X display " +
                              quoted(DisplayString(display)) +
@@ -170,6 +170,6 @@ DisplaySession::DisplaySession() {
 
 DisplaySession::~DisplaySession() = default;
 
-void DisplaySession::gameIsOver(int status) {
-    statusOnceOver = status;
+void DisplaySession::gameIsOver() {
+    gameOver = true;
 }

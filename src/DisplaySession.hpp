@@ -19,9 +19,10 @@ public:
     DisplaySession& operator=(const DisplaySession&) = delete;
     ~DisplaySession();
 
-    // Once the game is over, a display that goes away ends the program with the game's own
-    // status and no message: no key is needed any more.
-    void gameIsOver(int status);
+    // Once the game is over, a display that goes away ends the program with status 0 and no
+    // message: no key is needed any more. (A game that cannot show its boards has already
+    // ended with status 1.)
+    void gameIsOver();
 
 private:
     std::optional<kbdh::DisplayConnectionHold> hold;

@@ -31,6 +31,6 @@ int main() {
     controller.run();
 
     discardTypedKeys();
-    display.gameIsOver(EXIT_SUCCESS);
+    display.gameIsOver();
     return EXIT_SUCCESS;
 }
