@@ -219,11 +219,20 @@ TEST_F(WaylandDesktop, MakeRunFromAWaylandNativeTerminalOpensTheGameInXterm) {
     SwaySession::Environment environment = xtermLoggingTo(log);
     environment.insert(environment.end(),
                        {{"PLAY", play}, {"BUILD", prefix + "/bin"}, {"NOTE", inFolder("note")}});
-    const SessionProgram terminal =
-        session->run({"foot", "sh", "-c", "sh \"$PLAY\" \"$BUILD\" > \"$NOTE\""}, environment);
+    // As a player does, `make run` starts once Enter is typed in the terminal: by then the
+    // terminal has the focus, and xterm, mapped later, takes it. Started at once, xterm may
+    // be mapped before the terminal on a loaded machine, which then keeps the focus.
+    const SessionProgram terminal = session->run(
+        {"foot", "sh", "-c", "read -r line; sh \"$PLAY\" \"$BUILD\" > \"$NOTE\""}, environment);
+    FollowedFile note(inFolder("note"));
+    bool started = false;
+    for (int attempt = 0; attempt < 30 && !started; ++attempt) {
+        const SessionProgram typing = session->type({"Return"}, 40ms, 40ms);
+        started = note.waitFor("opens in an xterm window", 2s);
+    }
+    ASSERT_TRUE(started) << "Enter did not reach the terminal";
 
     FollowedFile shown(log);
     expectTheStart(shown);
     expectTheGameToGetTheKeys(shown);
-    EXPECT_TRUE(FollowedFile(inFolder("note")).waitFor("opens in an xterm window", 1s));
 }
