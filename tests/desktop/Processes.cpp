@@ -11,9 +11,13 @@
 
 namespace processes {
 
-std::optional<std::string> findOnPath(const std::string& program) {
+std::string searchPath() {
     const char* path = std::getenv("PATH");
-    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+    return path != nullptr ? path : "/usr/bin:/bin";
+}
+
+std::optional<std::string> findOnPath(const std::string& program) {
+    std::istringstream directories(searchPath());
     std::string directory;
     while (std::getline(directories, directory, ':')) {
         const std::string candidate = directory + "/" + program;

@@ -9,7 +9,10 @@
 // What the desktop tests do with the programs they start.
 namespace processes {
 
-// The program's path in a folder of PATH; nothing when it is not there.
+// The folders that programs are looked for in: PATH, or the usual ones when it is unset.
+std::string searchPath();
+
+// The program's path in a folder of the search path; nothing when it is not there.
 std::optional<std::string> findOnPath(const std::string& program);
 
 // The words as exec takes them: pointers into the strings, ended by a null pointer. The

@@ -28,12 +28,6 @@ std::string& lastFailure() {
     return why;
 }
 
-// The test's own PATH, for the programs of the session.
-std::string searchPath() {
-    const char* path = std::getenv("PATH");
-    return path != nullptr ? path : "/usr/bin:/bin";
-}
-
 std::string valueIn(const std::string& environmentFile, const std::string& name) {
     std::ifstream variables(environmentFile);
     std::string line;
@@ -62,14 +56,6 @@ bool SessionProgram::isRunning() {
         status = processes::exitStatusFrom(waitStatus);
     }
     return !status;
-}
-
-std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (isRunning() && Clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return status;
 }
 
 std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboard) {
@@ -111,7 +97,7 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
 
     session->sway = session->launch(
         {"sway", "--config", session->home + "/config"},
-        {"PATH=" + searchPath(), "HOME=" + session->home, "XDG_RUNTIME_DIR=" + runtime,
+        {"PATH=" + processes::searchPath(), "HOME=" + session->home, "XDG_RUNTIME_DIR=" + runtime,
          "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
     // The display numbers are known once sway runs the config's exec.
     const auto deadline = Clock::now() + 10s;
@@ -171,12 +157,10 @@ std::string SwaySession::keyboard() const {
 }
 
 std::vector<std::string> SwaySession::environmentWith(const Environment& environment) const {
-    std::vector<std::string> variables = {"PATH=" + searchPath(),
-                                          "HOME=" + home,
-                                          "XDG_RUNTIME_DIR=" + runtimeFolder(),
-                                          "DISPLAY=" + xDisplay,
-                                          "WAYLAND_DISPLAY=" + wayland,
-                                          "LANG=C.UTF-8"};
+    std::vector<std::string> variables = {
+        "PATH=" + processes::searchPath(),    "HOME=" + home,
+        "XDG_RUNTIME_DIR=" + runtimeFolder(), "DISPLAY=" + xDisplay,
+        "WAYLAND_DISPLAY=" + wayland,         "LANG=C.UTF-8"};
     for (const auto& [name, value] : environment) {
         variables.push_back(name + "=" + value);
     }

@@ -22,10 +22,6 @@ public:
 
     bool isRunning();
 
-    // The exit status, 128 + the signal for a program killed by one; nothing if it is still
-    // running after the timeout.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
-
 private:
     pid_t pid;
     std::optional<int> status;
@@ -52,10 +48,6 @@ public:
     SwaySession& operator=(const SwaySession&) = delete;
     // Ends sway, XWayland and the programs still running there, and removes the folder.
     ~SwaySession();
-
-    // The XWayland display and the Wayland display, as their programs see them.
-    const std::string& display() const { return xDisplay; }
-    const std::string& waylandDisplay() const { return wayland; }
 
     // A folder of the session's own that its programs can read and write.
     const std::string& folder() const { return home; }
