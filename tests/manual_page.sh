@@ -11,8 +11,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-warnings=$(groff -ww -z -man "$page" 2>&1) || fail "groff cannot format $page"
-[[ -z $warnings ]] || fail "groff warns about $page: $warnings"
+formatted=$("$(dirname "$0")/manual_page_formats.sh" "$page") || fail "$formatted"
 
 for section in NAME SYNOPSIS DESCRIPTION KEYS OUTPUT "EXIT STATUS" ENVIRONMENT NOTES BUGS; do
     grep -qx "\.SH \"\?$section\"\?" "$page" || fail "$page has no $section section"
