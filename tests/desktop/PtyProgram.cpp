@@ -221,6 +221,13 @@ std::string PtyProgram::outputWithin(Duration time) {
     return std::exchange(pending, std::string());
 }
 
+std::string PtyProgram::outputToTheEnd(Duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (readSome(Duration(millisecondsUntil(deadline)))) {
+    }
+    return std::exchange(pending, std::string());
+}
+
 bool PtyProgram::isRunning() {
     if (status) {
         return false;

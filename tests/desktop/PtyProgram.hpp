@@ -67,6 +67,11 @@ public:
     // Collects output for the given time, then takes everything not yet taken.
     std::string outputWithin(Duration time);
 
+    // Takes everything not yet taken up to the end of standard output on a pipe, which
+    // comes once the program and whatever it started have closed it, waiting at most the
+    // timeout for it.
+    std::string outputToTheEnd(Duration timeout);
+
     bool isRunning();
 
     // The exit status, 128 + the signal for a program killed by one; nothing if the
