@@ -39,6 +39,8 @@ public:
         Stream output = Stream::Terminal;
         // Standard error closed instead of on the test's pipe.
         bool errorClosed = false;
+        // Standard error on /dev/full instead of on the test's pipe: every write fails.
+        bool errorOnDevFull = false;
         // Whether the terminal is the program's controlling terminal; without one, as
         // under setsid, it is only where its standard streams lead.
         bool controllingTerminal = true;
