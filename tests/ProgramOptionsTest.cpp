@@ -38,7 +38,7 @@ const char* const usageParts[] = {
     "Usage: tileslide [--help | --version]\n",
     "sliding-tile number puzzle",
     "arrow key",
-    "two equal\ntiles that meet merge",
+    "double value",
     "The game is over",
     "X keyboard state",
     "man 6 tileslide",
