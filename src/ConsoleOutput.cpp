@@ -20,6 +20,10 @@ std::string ConsoleOutput::failure() const {
     return firstError == 0 ? std::string() : std::string(std::strerror(firstError));
 }
 
+std::string ConsoleOutput::failureLine(const std::string& cause) {
+    return "tileslide: cannot write to standard output: " + cause;
+}
+
 ConsoleOutput::int_type ConsoleOutput::overflow(int_type ch) {
     if (traits_type::eq_int_type(ch, traits_type::eof())) {
         return sync() == 0 ? traits_type::not_eof(ch) : traits_type::eof();

@@ -30,6 +30,10 @@ public:
     // every write has succeeded.
     std::string failure() const;
 
+    // The one line, without its newline, that tells of a write that failed for the cause
+    // given by failure(), such as "tileslide: cannot write to standard output: Broken pipe".
+    static std::string failureLine(const std::string& cause);
+
 protected:
     int_type overflow(int_type ch) override;
     std::streamsize xsputn(const char* text, std::streamsize count) override;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "PrintableText.hpp"
 #include "TerminalSession.hpp"
 
 namespace {
@@ -17,33 +18,6 @@ bool gameOver = false;
 // The line written should SFML abort while the hold is made. Built beforehand, since a
 // signal handler must not allocate.
 std::string refusedConnectionLine;
-
-// A display name as it can be shown on one line: control characters, quotes and
-// backslashes are escaped, as C writes them.
-std::string printable(const std::string& name) {
-    std::string shown;
-    for (const char ch : name) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '\n') {
-            shown += "\\n";
-        } else if (ch == '\t') {
-            shown += "\\t";
-        } else if (ch == '"' || ch == '\\') {
-            shown += {'\\', ch};
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += ch;
-        }
-    }
-    return shown;
-}
-
-std::string quoted(const std::string& name) {
-    return "\"" + printable(name) + "\"";
-}
 
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;

@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
+#include "CommandLine.hpp"
 #include "ConsoleController.hpp"
 #include "ConsoleOutput.hpp"
 #include "DisplaySession.hpp"
@@ -12,14 +12,19 @@ namespace {
 
 // Nobody plays a board they cannot see: a failed write ends the game at once.
 void leaveOnFailedWrite(int error) {
-    const std::string line =
-        std::string("tileslide: cannot write to standard output: ") + std::strerror(error);
-    leaveEarly(line.c_str());
+    leaveEarly(ConsoleOutput::failureLine(std::strerror(error)).c_str());
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    // Answered before anything is opened: asking for help needs neither a display nor a
+    // terminal, and leaves the typed keys alone.
+    const CommandLine commandLine(argc, argv);
+    if (commandLine.request() != CommandLine::Request::Play) {
+        return commandLine.answer(TILESLIDE_VERSION);
+    }
+
     if (!openStandardStreams()) {
         return EXIT_FAILURE;
     }

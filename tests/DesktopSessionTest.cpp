@@ -102,6 +102,33 @@ TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
     EXPECT_EQ(game->outputWithin(100ms), "") << "nothing was held back";
 }
 
+// Killed by a signal left at its default action, the game says nothing of its own: SIGABRT
+// is caught only while SFML opens its connection.
+struct SentSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const SentSignal& sent, std::ostream* out) {
+    *out << sent.name;
+}
+
+class DesktopGameSignalled : public DesktopGame, public testing::WithParamInterface<SentSignal> {};
+
+TEST_P(DesktopGameSignalled, EndsByThatSignalWithNothingOfItsOwnOnStandardError) {
+    startGame();
+    game->signal(GetParam().number);
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 128 + GetParam().number);
+    EXPECT_EQ(ownLinesOf(game->errorOutput()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DesktopGameSignalled,
+                         testing::Values(SentSignal{"Interrupt", SIGINT},
+                                         SentSignal{"Terminate", SIGTERM},
+                                         SentSignal{"Abort", SIGABRT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsTheGameAtOnceNamingItsCause) {
     // The banner cannot be written: nobody would see a board.
     launchGame(withStreams(Stream::Terminal, Stream::DevFull));
@@ -114,6 +141,41 @@ TEST_F(DesktopGame, ClosedStandardOutputEndsItAtOnceWithStatusOne) {
 
     expectItLeftEarlySaying(*game, "standard output is closed");
 }
+
+// Standard error on a full disk, where even the one line cannot be written: the game must
+// still end, with the status of the failure.
+struct FullStandardError {
+    const char* name;
+    bool displaySet;
+    Stream output;
+};
+
+void PrintTo(const FullStandardError& start, std::ostream* out) {
+    *out << start.name;
+}
+
+class DesktopGameWithStandardErrorFull : public DesktopGame,
+                                         public testing::WithParamInterface<FullStandardError> {};
+
+TEST_P(DesktopGameWithStandardErrorFull, StillEndsWithStatusOne) {
+    PtyProgram::Options options = withStreams(Stream::Terminal, GetParam().output);
+    options.errorOnDevFull = true;
+    if (GetParam().displaySet) {
+        launchGame(options);
+    } else {
+        game.emplace(programUnderTest(), options);
+    }
+
+    // Within the time for a board: one that writes its line again and again never ends.
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1) << "still running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DesktopGameWithStandardErrorFull,
+                         testing::Values(FullStandardError{"NoDisplay", false, Stream::Terminal},
+                                         FullStandardError{"ClosedOutput", true, Stream::Closed},
+                                         FullStandardError{"OutputOnAFullDisk", true,
+                                                           Stream::DevFull}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
     startGame(withStreams(Stream::Closed, Stream::Terminal, true));
@@ -382,15 +444,37 @@ TEST_F(DesktopGame, ATerminalThatHangsUpEndsTheGameAtItsNextBoard) {
     expectItLeftEarlySaying(*game, "cannot write to standard output: Input/output error");
 }
 
-TEST_F(DesktopGame, WithoutAControllingTerminalTypedKeysStillDoNotReachTheShell) {
-    PtyProgram::Options options;
+// Without a controlling terminal, as under setsid, the terminal is whichever standard stream
+// leads to it.
+struct StandardInput {
+    const char* name;
+    Stream stream;
+};
+
+void PrintTo(const StandardInput& input, std::ostream* out) {
+    *out << input.name;
+}
+
+class DesktopGameWithoutAControllingTerminal : public DesktopGame,
+                                               public testing::WithParamInterface<StandardInput> {};
+
+TEST_P(DesktopGameWithoutAControllingTerminal, TypedKeysStillDoNotReachTheShell) {
+    PtyProgram::Options options = withStreams(GetParam().stream, Stream::Terminal);
     options.controllingTerminal = false;
     startGameWithTheTerminalInFocus(options);
-    EXPECT_EQ(game->openFileOf(STDIN_FILENO), game->openFileOf(STDOUT_FILENO));
+    const std::string terminal = game->openFileOf(STDOUT_FILENO);
+    EXPECT_EQ(terminal.rfind("/dev/pts/", 0), 0U) << terminal;
+    EXPECT_EQ(game->openFileOf(STDIN_FILENO),
+              GetParam().stream == Stream::Terminal ? terminal : "/dev/null");
     playWholeGame(6);
     ASSERT_FALSE(HasFailure());
     expectNothingTypedDuringTheGameLeftForTheShell();
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DesktopGameWithoutAControllingTerminal,
+                         testing::Values(StandardInput{"OnTheTerminal", Stream::Terminal},
+                                         StandardInput{"OnDevNull", Stream::DevNull}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
     startGame(withStreams(Stream::Terminal, Stream::SmallPipe));

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -91,7 +92,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
                                                                        : slave;
         dup2(input, STDIN_FILENO);
         dup2(standardOutput, STDOUT_FILENO);
-        dup2(errorPipe[1], STDERR_FILENO);
+        dup2(options.errorOnDevFull ? openFile("/dev/full") : errorPipe[1], STDERR_FILENO);
         if (options.input == Stream::Closed) {
             close(STDIN_FILENO);
         }
@@ -103,6 +104,9 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
         }
         closefrom(STDERR_FILENO + 1);
         processes::restoreSignalsAsAShellLeavesThem();
+        // A program that a test ends with SIGABRT leaves no core file behind.
+        const rlimit noCoreFile{0, 0};
+        setrlimit(RLIMIT_CORE, &noCoreFile);
         ::signal(SIGHUP, options.hangUpIgnored ? SIG_IGN : SIG_DFL);
         if (options.display) {
             setenv("DISPLAY", options.display->c_str(), 1);
@@ -217,6 +221,13 @@ std::string PtyProgram::outputWithin(Duration time) {
     const auto deadline = Clock::now() + time;
     while (Clock::now() < deadline) {
         readSome(Duration(millisecondsUntil(deadline)));
+    }
+    return std::exchange(pending, std::string());
+}
+
+std::string PtyProgram::outputToTheEnd(Duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (readSome(Duration(millisecondsUntil(deadline)))) {
     }
     return std::exchange(pending, std::string());
 }

@@ -39,6 +39,8 @@ public:
         Stream output = Stream::Terminal;
         // Standard error closed instead of on the test's pipe.
         bool errorClosed = false;
+        // Standard error on /dev/full instead of on the test's pipe: every write fails.
+        bool errorOnDevFull = false;
         // Whether the terminal is the program's controlling terminal; without one, as
         // under setsid, it is only where its standard streams lead.
         bool controllingTerminal = true;
@@ -66,6 +68,11 @@ public:
 
     // Collects output for the given time, then takes everything not yet taken.
     std::string outputWithin(Duration time);
+
+    // Takes everything not yet taken up to the end of standard output on a pipe, which
+    // comes once the program and whatever it started have closed it, waiting at most the
+    // timeout for it.
+    std::string outputToTheEnd(Duration timeout);
 
     bool isRunning();
 
