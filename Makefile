@@ -16,8 +16,11 @@ CLANG_DIR ?= build-clang
 PACKAGE_DIR ?= $(BUILD_DIR)/package
 # Warnings are errors in CI, where CI is set.
 WERROR ?= $(if $(CI),ON,OFF)
+# ON: a missing test tool is an error, at configure time and when the tests run (CI sets it).
+REQUIRE_ALL_TESTS ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR)
+CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR) \
+	-DTILESLIDE_REQUIRE_ALL_TESTS=$(REQUIRE_ALL_TESTS)
 
 .PHONY: all setup-play setup setup-ci setup-package build-play build run test test-sanitize \
 	test-clang bench package test-package format clean
