@@ -86,7 +86,7 @@ SOURCE_DATE_EPOCH ?= $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)
 # games/ as Debian's games are. CPack makes the package's folders with the umask, which is
 # set as dpkg-buildpackage sets it.
 package: setup-package
-	$(CONFIGURE) -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF \
+	$(CONFIGURE) -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF -DTILESLIDE_INSTALL_DEBIAN_DOCS=ON \
 		-DTILESLIDE_INSTALL_BINDIR=games -DTILESLIDE_PACKAGE_OUTPUT_DIR=$(CURDIR)/$(BUILD_DIR) \
 		-DCMAKE_CXX_FLAGS="$$($(DEB_BUILD_FLAGS) CPPFLAGS) $$($(DEB_BUILD_FLAGS) CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILD_FLAGS) LDFLAGS)"
