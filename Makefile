@@ -16,8 +16,11 @@ CLANG_DIR ?= build-clang
 PACKAGE_DIR ?= $(BUILD_DIR)/package
 # Warnings are errors in CI, where CI is set.
 WERROR ?= $(if $(CI),ON,OFF)
+# ON: a missing test tool is an error, at configure time and when the tests run (CI sets it).
+REQUIRE_ALL_TESTS ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR)
+CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR) \
+	-DTILESLIDE_REQUIRE_ALL_TESTS=$(REQUIRE_ALL_TESTS)
 
 .PHONY: all setup-play setup setup-ci setup-package build-play build run test test-sanitize \
 	test-clang bench package test-package format clean
@@ -83,7 +86,7 @@ SOURCE_DATE_EPOCH ?= $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)
 # games/ as Debian's games are. CPack makes the package's folders with the umask, which is
 # set as dpkg-buildpackage sets it.
 package: setup-package
-	$(CONFIGURE) -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF \
+	$(CONFIGURE) -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF -DTILESLIDE_INSTALL_DEBIAN_DOCS=ON \
 		-DTILESLIDE_INSTALL_BINDIR=games -DTILESLIDE_PACKAGE_OUTPUT_DIR=$(CURDIR)/$(BUILD_DIR) \
 		-DCMAKE_CXX_FLAGS="$$($(DEB_BUILD_FLAGS) CPPFLAGS) $$($(DEB_BUILD_FLAGS) CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILD_FLAGS) LDFLAGS)"

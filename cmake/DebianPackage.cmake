@@ -1,5 +1,6 @@
 # The Debian package that `make package` builds with CPack: build/tileslide_<version>_amd64.deb,
-# from a build of its own configured with TILESLIDE_INSTALL_BINDIR=games.
+# from a build of its own configured with TILESLIDE_INSTALL_BINDIR=games and
+# TILESLIDE_INSTALL_DEBIAN_DOCS=ON.
 # Its runtime dependencies are worked out by dpkg-shlibdeps from the program itself, so it
 # asks for the SFML runtime libraries of the system it is built on.
 
@@ -8,11 +9,17 @@ set(TILESLIDE_PACKAGE_OUTPUT_DIR ${CMAKE_BINARY_DIR} CACHE PATH
 set(TILESLIDE_PACKAGE_MAINTAINER "The tileslide developers <tileslide@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
 
-# Debian's documentation files: the copyright with the license, and the changelog.
-set(TILESLIDE_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
-tileslide_compressed_file(tileslide-changelog ${PROJECT_SOURCE_DIR}/packaging/changelog
-    ${TILESLIDE_CHANGELOG})
-install(FILES packaging/copyright ${TILESLIDE_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian's documentation files: the copyright with the license, and the changelog. Only our
+# own package carries them (`make package` turns the option on): a distribution's package
+# has its own, and a plain `cmake --install` wants neither.
+option(TILESLIDE_INSTALL_DEBIAN_DOCS
+    "Install the Debian package's copyright and changelog into the documentation folder" OFF)
+if(TILESLIDE_INSTALL_DEBIAN_DOCS)
+    set(TILESLIDE_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+    tileslide_compressed_file(tileslide-changelog ${PROJECT_SOURCE_DIR}/packaging/changelog
+        ${TILESLIDE_CHANGELOG})
+    install(FILES packaging/copyright ${TILESLIDE_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tileslide)
@@ -27,8 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TILESLIDE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The terminal that the menu entry opens the game in; apt installs it by default.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xterm)
+# The terminal that the menu entry opens the game in, without which the entry shows nothing;
+# CPack adds it to the libraries that dpkg-shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS xterm)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-tile number puzzle for the text console")
 # The extended description, after the summary line; CPack indents each line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A 4 x 4 board of powers of two, printed as a block of text after every

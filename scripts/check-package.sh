@@ -81,7 +81,7 @@ echo "== the installed tileslide plays whole games"
 inside apt-get install -y --no-install-recommends xvfb libxtst6 </dev/null >/dev/null
 cp "$player" "$root/tmp/desktop-tests"
 chmod a+rx "$root/tmp/desktop-tests"
-played=$(inside runuser -u player -- env CI=true TILESLIDE_PROGRAM="$found" /tmp/desktop-tests \
+played=$(inside runuser -u player -- env TILESLIDE_REQUIRE_ALL_TESTS=ON TILESLIDE_PROGRAM="$found" /tmp/desktop-tests \
     --gtest_filter='Seeds/DesktopWholeGame.PlaysToGameOver*' 2>&1) || {
     echo "$played"
     die "the installed tileslide failed its games"

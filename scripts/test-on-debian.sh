@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves the README's commands on a fresh system: builds a minimal Debian of the suite with
 # debootstrap, adds git and make and nothing else, clones this project's committed HEAD into
-# it and runs `make test` there with CI=true, desktop tests included.
+# it and runs `make test` there with CI=true and REQUIRE_ALL_TESTS=ON, desktop tests
+# included.
 #
 #   sudo scripts/test-on-debian.sh SUITE        SUITE: bookworm, trixie, sid, ...
 #
@@ -23,5 +24,5 @@ mountInside "$project" /mnt/tileslide-source --bind -o ro
 inside git clone --quiet /mnt/tileslide-source /root/tileslide
 
 echo "== make test on Debian $suite"
-inside CI=true ${JOBS:+JOBS=$JOBS} bash -c 'cd /root/tileslide && make test'
+inside CI=true REQUIRE_ALL_TESTS=ON ${JOBS:+JOBS=$JOBS} bash -c 'cd /root/tileslide && make test'
 echo "== Debian $suite: make test passed"

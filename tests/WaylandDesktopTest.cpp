@@ -19,6 +19,7 @@
 #include "Boards.hpp"
 #include "DesktopGame.hpp"
 #include "FollowedFile.hpp"
+#include "RequiredTests.hpp"
 #include "SwaySession.hpp"
 
 using namespace std::chrono_literals;
@@ -49,8 +50,8 @@ protected:
     void SetUp() override {
         session = SwaySession::start(TILESLIDE_VIRTUAL_KEYBOARD);
         if (!session) {
-            if (std::getenv("CI") != nullptr) {
-                FAIL() << "CI must run the Wayland tests, but " << SwaySession::whyNotStarted();
+            if (requireAllTests()) {
+                FAIL() << "TILESLIDE_REQUIRE_ALL_TESTS is ON, but " << SwaySession::whyNotStarted();
             }
             GTEST_SKIP() << "Wayland tests skipped: " << SwaySession::whyNotStarted();
         }

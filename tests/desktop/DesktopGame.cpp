@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "BoardText.hpp"
+#include "RequiredTests.hpp"
 
 namespace arrows {
 
@@ -26,8 +27,8 @@ std::string programUnderTest() {
 void DesktopGame::SetUp() {
     server = XvfbServer::start(serverArguments);
     if (!server) {
-        if (std::getenv("CI") != nullptr) {
-            FAIL() << "CI must run the desktop tests, but " << XvfbServer::whyNotStarted();
+        if (requireAllTests()) {
+            FAIL() << "TILESLIDE_REQUIRE_ALL_TESTS is ON, but " << XvfbServer::whyNotStarted();
         }
         GTEST_SKIP() << "desktop tests skipped: " << XvfbServer::whyNotStarted();
     }
