@@ -49,7 +49,8 @@ for case in "${cases[@]}"; do
         TILESLIDE_CI_PARALLEL="$parallel" TILESLIDE_CI_LOGS="$work/logs" "$ciRun" 2>&1) ||
         status=$?
     what="with ${stubs[*]}, parallel=$parallel"
-    ((status == expectedStatus)) || fail "$what: CI's script ended with $status, not $expectedStatus"
+    ((status == expectedStatus)) ||
+        fail "$what: CI's script ended with $status, not $expectedStatus"
     grep -qxF "$expectedSummary" <<<"$output" || fail "$what: no line \"$expectedSummary\""
     for stub in "${stubs[@]}"; do
         name=${stub%=*} stubStatus=${stub#*=}

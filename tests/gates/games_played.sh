@@ -5,6 +5,7 @@
 #   games_played.sh PACKAGE-GATES
 set -euo pipefail
 source "${1:?usage: games_played.sh PACKAGE-GATES}"
+source "$(dirname "$0")/verdicts.sh"
 
 # What GoogleTest prints at the end of a run of the given tests, passed or skipped.
 runEnd() {
@@ -16,7 +17,6 @@ runEnd() {
     fi
 }
 
-failures=0
 # The exit status of the run | what it printed | the verdict.
 cases=(
     "0|$(runEnd 2)|pass"
@@ -37,16 +37,8 @@ cases=(
 for case in "${cases[@]}"; do
     IFS='|' read -r -d '' status output expected <<<"$case" || true
     expected=${expected%$'\n'}
-    verdict=fail
-    if gamesPlayed 2 "$status" "$output" 2>/dev/null; then
-        verdict=pass
-    fi
-    if [[ $verdict != "$expected" ]]; then
-        echo "FAIL: a run with status $status that printed:"
-        echo "$output"
-        echo "-- was judged to $verdict, not to $expected"
-        failures=$((failures + 1))
-    fi
+    expectVerdict "$expected" "a run with status $status that printed:
+$output
+--" gamesPlayed 2 "$status" "$output"
 done
-((failures == 0)) || exit 1
-echo "the judgement of the installed game's test run: ${#cases[@]} runs judged as expected"
+endVerdicts "the judgement of the installed game's test run: ${#cases[@]} runs judged as expected"

@@ -5,6 +5,7 @@
 #   hardening.sh PACKAGE-GATES C++-COMPILER
 set -euo pipefail
 source "${1:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}"
+source "$(dirname "$0")/verdicts.sh"
 compiler=${2:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}
 
 work=$(mktemp -d)
@@ -25,7 +26,6 @@ PROGRAM
 # The flags Debian's own packages are built with (dpkg-buildflags with hardening=+all).
 hardened=(-O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fPIE -pie -Wl,-z,relro -Wl,-z,now)
 
-failures=0
 # What the program is built without | flags added after the hardened ones (none: all of
 # them) | the verdict.
 cases=(
@@ -35,19 +35,12 @@ cases=(
     "Fortify Source|-U_FORTIFY_SOURCE|fail"
     "read-only relocations|-Wl,-z,norelro|fail"
     "immediate binding|-Wl,-z,lazy|fail"
-    "any protection|-O0 -U_FORTIFY_SOURCE -fno-stack-protector -no-pie -Wl,-z,norelro -Wl,-z,lazy|fail"
+    "any protection|-O0 -U_FORTIFY_SOURCE -fno-stack-protector -no-pie -Wl,-z,norelro,-z,lazy|fail"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r without flags expected <<<"$case"
     read -ra flags <<<"$flags"
     "$compiler" "${hardened[@]}" "${flags[@]}" -o "$work/program" "$work/program.cpp"
-    verdict=fail
-    report=$(hardeningPasses "$work/program" 2>&1) && verdict=pass
-    if [[ $verdict != "$expected" ]]; then
-        echo "FAIL: the program built without $without was judged to $verdict, not to $expected:"
-        echo "$report"
-        failures=$((failures + 1))
-    fi
+    expectVerdict "$expected" "a program built without $without" hardeningPasses "$work/program"
 done
-((failures == 0)) || exit 1
-echo "the hardening judgement: ${#cases[@]} programs judged as expected"
+endVerdicts "the hardening judgement: ${#cases[@]} programs judged as expected"

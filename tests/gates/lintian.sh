@@ -5,6 +5,7 @@
 #   lintian.sh PACKAGE-GATES
 set -euo pipefail
 source "${1:?usage: lintian.sh PACKAGE-GATES}"
+source "$(dirname "$0")/verdicts.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,7 +43,6 @@ CONTROL
     dpkg-deb --root-owner-group --build "$tree" "$packages/$name.deb" >/dev/null
 }
 
-failures=0
 # The package's fault | the verdict.
 cases=(
     "none|pass"
@@ -52,13 +52,6 @@ cases=(
 for case in "${cases[@]}"; do
     IFS='|' read -r fault expected <<<"$case"
     buildPackage "$fault" "$fault"
-    verdict=fail
-    report=$(lintianPasses "$packages/$fault.deb" 2>&1) && verdict=pass
-    if [[ $verdict != "$expected" ]]; then
-        echo "FAIL: the package with the fault $fault was judged to $verdict, not to $expected:"
-        echo "$report"
-        failures=$((failures + 1))
-    fi
+    expectVerdict "$expected" "a package with the fault $fault" lintianPasses "$packages/$fault.deb"
 done
-((failures == 0)) || exit 1
-echo "the lintian judgement: ${#cases[@]} packages judged as expected"
+endVerdicts "the lintian judgement: ${#cases[@]} packages judged as expected"

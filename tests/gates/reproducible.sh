@@ -6,21 +6,13 @@
 #   reproducible.sh CHECK-REPRODUCIBLE
 set -euo pipefail
 check=${1:?usage: reproducible.sh CHECK-REPRODUCIBLE}
+source "$(dirname "$0")/verdicts.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-# expect VERDICT WHAT COMMAND...: the command passes (pass) or fails (fail).
-expect() {
-    local expected=$1 what=$2 verdict=fail output
-    shift 2
-    # As in CI, where uncommitted changes fail the check instead of skipping it.
-    output=$(CI=true "$@" 2>&1) && verdict=pass
-    if [[ $verdict != "$expected" ]]; then
-        echo "FAIL: $what: the check came to $verdict, not to $expected:"
-        echo "$output"
-        failures=$((failures + 1))
-    fi
+# As in CI, where uncommitted changes fail the check instead of skipping it.
+checkAsInCi() {
+    CI=true "$check" "$@"
 }
 
 # The small project's package: one data file, with its checkout's path when the file
@@ -79,28 +71,36 @@ dpkg-deb --root-owner-group --build "$tree" "$work/one byte.deb" >/dev/null
 sed -i 's/Some/some/' "$tree/usr/share/gatetest/data"
 touch -d @1 "$tree/usr/share/gatetest/data"
 dpkg-deb --root-owner-group --build "$tree" "$work/one time stamp.deb" >/dev/null
-expect pass "a package and its copy" "$check" --compare "$first" "$work/copy of it.deb"
-expect fail "packages one byte apart" "$check" --compare "$first" "$work/one byte.deb"
-expect fail "packages one time stamp apart" "$check" --compare "$first" "$work/one time stamp.deb"
-expect fail "a package with itself" "$check" --compare "$first" "$first"
-expect fail "a package with itself by another path" "$check" --compare "$first" \
-    "$project/build/../build/gatetest_1.0_all.deb"
+
+# What the package is compared with | that package | the verdict.
+comparisons=(
+    "its copy|$work/copy of it.deb|pass"
+    "a package one byte apart|$work/one byte.deb|fail"
+    "a package one time stamp apart|$work/one time stamp.deb|fail"
+    "itself|$first|fail"
+    "itself by another path|$project/build/../build/gatetest_1.0_all.deb|fail"
+)
+for comparison in "${comparisons[@]}"; do
+    IFS='|' read -r what other expected <<<"$comparison"
+    expectVerdict "$expected" "a package compared with $what" \
+        checkAsInCi --compare "$first" "$other"
+done
 
 # Whole runs, with the first build in the checkout and outside it.
-expect pass "a build that gives the same bytes anywhere" "$check" --source "$project" "$first"
+expectVerdict pass "a build that gives the same bytes anywhere" \
+    checkAsInCi --source "$project" "$first"
 outside="$work/build folder outside"
 (cd "$project" && make --no-print-directory package BUILD_DIR="$outside/inside") >/dev/null 2>&1 &&
     echo "FAIL: the small project built outside its checkout" && failures=$((failures + 1))
 mkdir -p "$outside"
 cp "$first" "$outside/"
-expect pass "a package in a build folder outside the checkout" \
-    "$check" --source "$project" "$outside/gatetest_1.0_all.deb"
+expectVerdict pass "a package in a build folder outside the checkout" \
+    checkAsInCi --source "$project" "$outside/gatetest_1.0_all.deb"
 
 touch "$project/leaks-its-path"
 commitProject "$project" "writes the path of its checkout into the package"
 (cd "$project" && make --no-print-directory package) >/dev/null
-expect fail "a build that writes its checkout's path into the package" \
-    "$check" --source "$project" "$first"
+expectVerdict fail "a build that writes its checkout's path into the package" \
+    checkAsInCi --source "$project" "$first"
 
-((failures == 0)) || exit 1
-echo "the reproducibility check: every package judged as expected"
+endVerdicts "the reproducibility check: every package judged as expected"
