@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a player meets it: lintian finds no error or warning in it,
 # and hardening-check finds the program built as Debian builds its own; then, on a fresh
-# minimal Debian of the host's own suite, `apt-get install ./PACKAGE` pulls in no
-# development package and brings xterm, the menu entry's command is installed, and
+# minimal Debian of the host's own suite, `apt-get install --no-install-recommends
+# ./PACKAGE` pulls in no development package and brings xterm, which the package depends
+# on, the menu entry's command is installed, and
 # `tileslide` is on a player's PATH with its manual page; the installed program plays
 # whole games under Xvfb driven through XTest, and `apt-get purge tileslide` leaves none
 # of its files behind.
@@ -14,6 +15,7 @@
 # for the mirror, the cache and the clean-up.
 set -euo pipefail
 source "$(dirname "$0")/fresh-debian.sh"
+source "$(dirname "$0")/package-gates.sh"
 
 [[ $# -eq 2 && -f $1 && -x $2 ]] || {
     echo "usage: $0 PACKAGE.deb DESKTOP-TESTS" >&2
@@ -23,21 +25,16 @@ package=$1
 player=$2
 
 echo "== lintian $(basename "$package")"
-lintian --fail-on error,warning "$package" || die "lintian found errors or warnings"
+lintianPasses "$package" || die "lintian found errors or warnings"
 echo
 
 echo "== hardening-check of the packaged program"
 unpacked=$(mktemp -d)
 dpkg-deb -x "$package" "$unpacked"
-hardening=$(hardening-check "$unpacked/usr/games/tileslide" || true)
+hardened=0
+hardeningPasses "$unpacked/usr/games/tileslide" || hardened=$?
 rm -rf "$unpacked"
-echo "$hardening"
-# Stack clash protection shows only in functions with large frames, which the game has
-# none of: hardening-check reports it as unknown.
-for protection in "Position Independent Executable" "Stack protected" "Read-only relocations" \
-    "Immediate binding"; do
-    grep -q "^ $protection: yes" <<<"$hardening" || die "the packaged program lacks: $protection"
-done
+((hardened == 0)) || die "the packaged program lacks protections that Debian's own programs have"
 echo
 
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
@@ -48,10 +45,11 @@ installedPackages() {
         sort
 }
 
-echo "== apt-get install ./$(basename "$package")"
+echo "== apt-get install --no-install-recommends ./$(basename "$package")"
 installedPackages >"$root/tmp/before"
 cp "$package" "$root/tmp/"
-inside apt-get install -y "./tmp/$(basename "$package")" </dev/null
+# Without what it only recommends, so that what a player needs has to come as a dependency.
+inside apt-get install -y --no-install-recommends "./tmp/$(basename "$package")" </dev/null
 installedPackages >"$root/tmp/after"
 pulled=$(comm -13 "$root/tmp/before" "$root/tmp/after")
 echo "It brought: $(tr '\n' ' ' <<<"$pulled")"
@@ -81,14 +79,12 @@ echo "== the installed tileslide plays whole games"
 inside apt-get install -y --no-install-recommends xvfb libxtst6 </dev/null >/dev/null
 cp "$player" "$root/tmp/desktop-tests"
 chmod a+rx "$root/tmp/desktop-tests"
-played=$(inside runuser -u player -- env TILESLIDE_REQUIRE_ALL_TESTS=ON TILESLIDE_PROGRAM="$found" /tmp/desktop-tests \
-    --gtest_filter='Seeds/DesktopWholeGame.PlaysToGameOver*' 2>&1) || {
-    echo "$played"
-    die "the installed tileslide failed its games"
-}
+playStatus=0
+played=$(inside runuser -u player -- env TILESLIDE_REQUIRE_ALL_TESTS=ON TILESLIDE_PROGRAM="$found" \
+    /tmp/desktop-tests --gtest_filter='Seeds/DesktopWholeGame.PlaysToGameOver*' 2>&1) ||
+    playStatus=$?
 echo "$played"
-# A filter that matches nothing passes too, without a game played.
-grep -q '^\[  PASSED  \] 2 tests\.$' <<<"$played" || die "the installed tileslide played no game"
+gamesPlayed 2 "$playStatus" "$played" || die "the installed tileslide did not play its two games"
 
 echo "== apt-get purge tileslide"
 inside dpkg-query -L tileslide >"$root/tmp/files"

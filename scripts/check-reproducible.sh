@@ -2,9 +2,14 @@
 # Checks that the Debian package is reproducible: builds it a second time with `make package`
 # from a fresh clone of the committed HEAD at another path, with another umask and time
 # zone, and compares the bytes with PACKAGE's, which must have been built from the same
-# commit into the same build folder.
+# commit. The second build goes into the clone, into a build folder of the same name as
+# PACKAGE's when that is inside the checkout, or else into build-again.
 #
-#   scripts/check-reproducible.sh BUILD_DIR/tileslide_VERSION_amd64.deb
+#   scripts/check-reproducible.sh [--source CHECKOUT] BUILD_DIR/tileslide_VERSION_amd64.deb
+#   scripts/check-reproducible.sh --compare PACKAGE OTHER-PACKAGE
+#
+# CHECKOUT is the one to clone (by default, the one this script is in). --compare only
+# compares two packages, as the check compares its two builds.
 set -euo pipefail
 
 die() {
@@ -12,13 +17,43 @@ die() {
     exit 1
 }
 
-[[ $# -eq 1 && -f $1 ]] || {
-    echo "usage: $0 BUILD_DIR/tileslide_VERSION_amd64.deb" >&2
+usage() {
+    echo "usage: $0 [--source CHECKOUT] BUILD_DIR/tileslide_VERSION_amd64.deb" >&2
+    echo "       $0 --compare PACKAGE OTHER-PACKAGE" >&2
     exit 2
 }
+
+# Two builds at one path could be one file, which is always the same as itself.
+comparePackages() {
+    [[ ! $1 -ef $2 ]] || die "$1 and $2 are one file: nothing to compare"
+    if ! cmp "$1" "$2"; then
+        diff <(dpkg-deb --contents "$1") <(dpkg-deb --contents "$2") >&2 || true
+        die "two builds of one commit gave different packages"
+    fi
+    echo "== the same bytes from both builds: $(sha256sum <"$1" | cut -d ' ' -f 1)"
+}
+
+if [[ ${1:-} == --compare ]]; then
+    [[ $# -eq 3 && -f $2 && -f $3 ]] || usage
+    comparePackages "$2" "$3"
+    exit 0
+fi
+project=$(dirname "$0")/..
+if [[ ${1:-} == --source ]]; then
+    [[ $# -ge 2 ]] || usage
+    project=$2
+    shift 2
+fi
+[[ $# -eq 1 && -f $1 ]] || usage
 package=$(realpath "$1")
-project=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+project=$(git -C "$project" rev-parse --show-toplevel)
+
+# The build folder that the first build used, when it is in the checkout; the one outside
+# would be written by the second build too.
 buildDir=$(realpath --relative-to="$project" "$(dirname "$package")")
+if [[ $buildDir == .. || $buildDir == ../* || $buildDir == . ]]; then
+    buildDir=build-again
+fi
 
 if [[ -n $(git -C "$project" status --porcelain --untracked-files=no) ]]; then
     # A clone of HEAD would be other source than the package's.
@@ -30,10 +65,11 @@ fi
 
 elsewhere=$(mktemp -d "${TMPDIR:-/tmp}/tileslide-elsewhere.XXXXXX")
 trap 'rm -rf "$elsewhere"' EXIT
-git clone --quiet "$project" "$elsewhere/another/tileslide"
-echo "== make package again in $elsewhere/another/tileslide"
+clone=$elsewhere/another/tileslide
+git clone --quiet "$project" "$clone"
+echo "== make package again in $clone/$buildDir"
 (
-    cd "$elsewhere/another/tileslide"
+    cd "$clone"
     umask 077
     TZ=Pacific/Kiritimati make --no-print-directory package BUILD_DIR="$buildDir" \
         >"$elsewhere/build.log" 2>&1
@@ -41,11 +77,6 @@ echo "== make package again in $elsewhere/another/tileslide"
     tail -n 30 "$elsewhere/build.log" >&2
     die "the second build failed"
 }
-again=$elsewhere/another/tileslide/$buildDir/$(basename "$package")
+again=$clone/$buildDir/$(basename "$package")
 [[ -f $again ]] || die "the second build made no $(basename "$package")"
-
-if ! cmp "$package" "$again"; then
-    diff <(dpkg-deb --contents "$package") <(dpkg-deb --contents "$again") >&2 || true
-    die "two builds of one commit gave different packages"
-fi
-echo "== the same bytes from both builds: $(sha256sum "$package" | cut -d ' ' -f 1)"
+comparePackages "$package" "$again"
