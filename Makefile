@@ -1,19 +1,27 @@
-# The two commands of the README, and the steps they are made of.
-#   make run         install what playing needs, build the game, and play
-#   make test        install what testing needs, build everything, and run every test, then
-#                    the unit tests once more under the address and undefined-behaviour
-#                    sanitizers
-#   make test-clang  build with clang and run the unit tests (CI runs it too)
-#   make bench       build and run the benchmarks (by hand only: they measure, never judge)
-#   make package     build the Debian package build/tileslide_<version>_amd64.deb
-#   make test-package  build the package again from a clone elsewhere and compare the bytes,
-#                    check it with lintian and hardening-check, and install, play and purge
-#                    it on a fresh Debian of the host's suite (as root)
+# The README's two commands, the targets that users of GNU's standard ones expect, and the
+# steps they are made of. `make help` prints the lines below that start with two hashes.
+## make run           install what playing needs, build the game, and play
+## make test          install what testing needs, build everything, run every test, then again under sanitizers
+## make check         the same as make test
+## make               (all) install what playing needs and build the game, its launcher and manual pages
+## make install       make, then install the game into PREFIX (/usr/local), under DESTDIR if set
+## make uninstall     remove the files that the last make install from BUILD_DIR installed
+## make test-clang    build with clang and run the unit tests (CI runs it too)
+## make bench         build and run the benchmarks (by hand only: they measure, never judge)
+## make package       build the Debian package BUILD_DIR/tileslide_<version>_amd64.deb
+## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
+## make format        format the code with clang-format
+## make clean         remove the build folders
+## make help          list these targets
+#
+# Every path may hold spaces and may be absolute: BUILD_DIR, SANITIZE_DIR, CLANG_DIR,
+# PACKAGE_DIR, PREFIX and DESTDIR.
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CLANG_DIR ?= build-clang
 PACKAGE_DIR ?= $(BUILD_DIR)/package
+PREFIX ?= /usr/local
 # Warnings are errors in CI, where CI is set.
 WERROR ?= $(if $(CI),ON,OFF)
 # ON: a missing test tool is an error, at configure time and when the tests run (CI sets it).
@@ -22,10 +30,21 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR) \
 	-DTILESLIDE_REQUIRE_ALL_TESTS=$(REQUIRE_ALL_TESTS)
 
-.PHONY: all setup-play setup setup-ci setup-package build-play build run test test-sanitize \
-	test-clang bench package test-package format clean
+# One build at a time in a build folder: $(call lock,FOLDER) starts a recipe line whose
+# commands, joined to it with &&, run only once no other make builds in FOLDER; a second
+# one waits. The lock is the folder's own, so that a recursive make in another folder never
+# waits for it, and it ends with the line: it is held while configuring and building, not
+# while the tests run or the game is played.
+lock = mkdir -p "$(1)" && exec 9>"$(1)/.lock" && \
+	{ flock -n 9 || { echo "waiting for another build in $(1)"; flock 9; }; }
 
-all: build
+.PHONY: all help setup-play setup setup-ci setup-package build-play build run test check \
+	test-sanitize test-clang bench install uninstall package test-package format clean
+
+all: build-play
+
+help:
+	@sed -n 's/^## //p' Makefile
 
 setup-play:
 	./scripts/install-dependencies.sh play
@@ -39,69 +58,107 @@ setup-ci:
 setup-package:
 	./scripts/install-dependencies.sh package
 
-# The program and the console object module, without the tests.
+# The program, its launcher, the console object module and the manual pages, without the
+# tests. The options are given each time, since build and bench use the same folder.
 build-play: setup-play
-	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_TESTS=OFF
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(call lock,$(BUILD_DIR)) && \
+	$(CONFIGURE) -B "$(BUILD_DIR)" -DTILESLIDE_BUILD_TESTS=OFF -DTILESLIDE_BUILD_BENCH=OFF && \
+	cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 build: setup
-	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_TESTS=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(call lock,$(BUILD_DIR)) && \
+	$(CONFIGURE) -B "$(BUILD_DIR)" -DTILESLIDE_BUILD_TESTS=ON -DTILESLIDE_BUILD_BENCH=OFF && \
+	cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 # In a Wayland session, from a terminal that is not an X11 window, the game opens in an
 # xterm window of its own.
 run: build-play
-	./scripts/play.sh $(BUILD_DIR)
+	./scripts/play.sh "$(BUILD_DIR)"
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
 
+check: test
+
 test-sanitize: setup
-	$(CONFIGURE) -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTILESLIDE_SANITIZE=ON
-	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -L 'unit|desktop'
+	$(call lock,$(SANITIZE_DIR)) && \
+	$(CONFIGURE) -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DTILESLIDE_SANITIZE=ON && \
+	cmake --build "$(SANITIZE_DIR)" -j $(JOBS)
+	ctest --test-dir "$(SANITIZE_DIR)" --output-on-failure -j $(JOBS) -L 'unit|desktop'
 
 test-clang: setup-ci
-	CXX=clang++ $(CONFIGURE) -B $(CLANG_DIR)
-	cmake --build $(CLANG_DIR) -j $(JOBS)
-	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS) -L unit
+	$(call lock,$(CLANG_DIR)) && \
+	CXX=clang++ $(CONFIGURE) -B "$(CLANG_DIR)" && \
+	cmake --build "$(CLANG_DIR)" -j $(JOBS)
+	ctest --test-dir "$(CLANG_DIR)" --output-on-failure -j $(JOBS) -L unit
 
 bench: setup
-	$(CONFIGURE) -B $(BUILD_DIR) -DTILESLIDE_BUILD_TESTS=ON -DTILESLIDE_BUILD_BENCH=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	./$(BUILD_DIR)/bench/tileslide_key_query_bench
-	./$(BUILD_DIR)/bench/tileslide_key_query_bench --wayland
-	./$(BUILD_DIR)/bench/tileslide_move_latency_bench 300
+	$(call lock,$(BUILD_DIR)) && \
+	$(CONFIGURE) -B "$(BUILD_DIR)" -DTILESLIDE_BUILD_TESTS=ON -DTILESLIDE_BUILD_BENCH=ON && \
+	cmake --build "$(BUILD_DIR)" -j $(JOBS)
+	"$(BUILD_DIR)/bench/tileslide_key_query_bench"
+	"$(BUILD_DIR)/bench/tileslide_key_query_bench" --wayland
+	"$(BUILD_DIR)/bench/tileslide_move_latency_bench" 300
+
+# cmake --install writes the list of the files it installed, without DESTDIR, into the
+# build folder; uninstall reads it back one path a line, since a path may hold spaces.
+MANIFEST = $(BUILD_DIR)/install_manifest.txt
+
+install: all
+	$(call lock,$(BUILD_DIR)) && \
+	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)"
+
+uninstall:
+	@if [ ! -f "$(MANIFEST)" ]; then \
+		echo "Nothing to uninstall: there is no $(MANIFEST), which make install writes."; \
+		exit 1; \
+	fi; \
+	while IFS= read -r file || [ -n "$$file" ]; do \
+		echo "Removing: $(DESTDIR)$$file"; \
+		rm -f -- "$(DESTDIR)$$file"; \
+	done <"$(MANIFEST)"
 
 # The flags Debian builds its own packages with on this release: hardening, and the source
 # path mapped to ".", so that where the source lies does not change the program.
 DEB_BUILD_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+# dpkg-buildflags leaves the source path unmapped when it holds a space, so the map is given
+# here too, quoted for the shell that Ninja runs the compiler with; twice is the same as once.
+# The package's build folder is mapped as well, since the compiler records the folder it
+# runs in, and that folder may lie outside the source.
+SOURCE_PATH_MAP = -ffile-prefix-map='$(CURDIR)'=. -ffile-prefix-map='$$packageDir'=.
 # The time stamp of every file in the package, so that one commit always gives the same
 # bytes: the caller's, the last commit's, or outside a checkout the packaging changelog's.
 SOURCE_DATE_EPOCH ?= $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; \
 	then git log -1 --format=%ct; else dpkg-parsechangelog -l packaging/changelog -STimestamp; fi)
 
 # A release build of its own with Debian's build flags added to the project's, installed in
-# games/ as Debian's games are. CPack makes the package's folders with the umask, which is
-# set as dpkg-buildpackage sets it.
+# games/ as Debian's games are. CPack writes the package into BUILD_DIR, which it is given
+# as an absolute path, since it runs in PACKAGE_DIR. CPack makes the package's folders with
+# the umask, which is set as dpkg-buildpackage sets it.
 package: setup-package
-	$(CONFIGURE) -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF -DTILESLIDE_INSTALL_DEBIAN_DOCS=ON \
-		-DTILESLIDE_INSTALL_BINDIR=games -DTILESLIDE_PACKAGE_OUTPUT_DIR=$(CURDIR)/$(BUILD_DIR) \
-		-DCMAKE_CXX_FLAGS="$$($(DEB_BUILD_FLAGS) CPPFLAGS) $$($(DEB_BUILD_FLAGS) CXXFLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILD_FLAGS) LDFLAGS)"
-	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	cd $(PACKAGE_DIR) && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack
+	$(call lock,$(PACKAGE_DIR)) && \
+	mkdir -p "$(BUILD_DIR)" && output=$$(realpath -m -- "$(BUILD_DIR)") && \
+	packageDir=$$(realpath -m -- "$(PACKAGE_DIR)") && \
+	$(CONFIGURE) -B "$(PACKAGE_DIR)" -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF \
+		-DTILESLIDE_INSTALL_DEBIAN_DOCS=ON \
+		-DTILESLIDE_INSTALL_BINDIR=games -DTILESLIDE_PACKAGE_OUTPUT_DIR="$$output" \
+		-DCMAKE_CXX_FLAGS="$$($(DEB_BUILD_FLAGS) CPPFLAGS) $$($(DEB_BUILD_FLAGS) CXXFLAGS) $(SOURCE_PATH_MAP)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILD_FLAGS) LDFLAGS)" && \
+	cmake --build "$(PACKAGE_DIR)" -j $(JOBS) && \
+	cd "$(PACKAGE_DIR)" && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack
 
 # The fresh system needs root; sudo is asked for only when not root already.
 AS_ROOT = $(if $(filter 0,$(shell id -u)),,sudo)
 
+# The package's name is globbed by the shell, quoted around the folder, which may hold spaces.
 test-package: package build
-	./scripts/check-reproducible.sh $(BUILD_DIR)/tileslide_*_amd64.deb
-	$(AS_ROOT) ./scripts/check-package.sh $(BUILD_DIR)/tileslide_*_amd64.deb $(BUILD_DIR)/tests/tileslide_desktop_tests
+	./scripts/check-reproducible.sh "$(BUILD_DIR)"/tileslide_*_amd64.deb
+	$(AS_ROOT) ./scripts/check-package.sh "$(BUILD_DIR)"/tileslide_*_amd64.deb \
+		"$(BUILD_DIR)/tests/tileslide_desktop_tests"
 
 format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp bench/*.[ch]pp)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(CLANG_DIR)
+	rm -rf -- "$(BUILD_DIR)" "$(PACKAGE_DIR)" "$(SANITIZE_DIR)" "$(CLANG_DIR)"

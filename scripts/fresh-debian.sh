@@ -35,7 +35,8 @@ cleanUpFreshDebian() {
             umount -R "$mountPoint" 2>/dev/null || umount -R -l "$mountPoint" ||
                 echo "could not unmount $mountPoint" >&2
         done
-        if grep -qF " $root/" /proc/self/mountinfo; then
+        # mountinfo writes a space in a path as \040; TMPDIR may hold one.
+        if grep -qF " ${root// /\\040}/" /proc/self/mountinfo; then
             echo "$root still has mounts under it; left in place" >&2
         else
             rm -rf --one-file-system "$root"

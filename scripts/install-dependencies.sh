@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian or Ubuntu packages that tileslide needs for one purpose, and only those
-# that are missing: nothing at all when every one is there.
+# that are missing: nothing at all when every one is there. Not as root, it installs them
+# through sudo; without sudo, it names them and the command to run as root, and fails.
 #   install-dependencies.sh play    building and playing the game
 #   install-dependencies.sh test    that, and building and running the tests (the default)
 #   install-dependencies.sh package building the Debian package and checking it
@@ -34,8 +35,12 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
     exit 0
 fi
 
+# ci's lists share the game's packages.
 missing=()
+declare -A seen=()
 for package in "${packages[@]}"; do
+    [[ -z ${seen[$package]:-} ]] || continue
+    seen[$package]=1
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$package")
     fi
@@ -46,6 +51,11 @@ fi
 
 as_root=()
 if (($(id -u) != 0)); then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "$(basename "$0"): these packages are missing: ${missing[*]}; as root, run:" \
+            "apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
     as_root=(sudo)
 fi
 echo "Installing: ${missing[*]}"
