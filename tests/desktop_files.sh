@@ -151,11 +151,9 @@ execRunsOnly() {
 
 # --- Running a desktop entry as a desktop does ---
 
-# gio runs a stand-in that reports the path it was started as, and its number of arguments,
-# through a pipe that stays open for the whole script.
+# gio runs a stand-in that writes the path it was started as, and its number of arguments,
+# to this file.
 launched=$tmp/launched
-mkfifo "$launched"
-exec 3<>"$launched"
 
 # Puts the stand-in at PATH, in place of what is there.
 installStandIn() {
@@ -164,22 +162,19 @@ installStandIn() {
     chmod +x "$1"
 }
 
-# Checks that `gio launch ENTRY` starts PROGRAM, a stand-in, with no argument. gio reports a
-# program it could not start, so once it succeeds the stand-in runs; the time limit only
-# ends a wait that would otherwise last until CTest's.
+# Checks that `gio launch ENTRY` starts PROGRAM, a stand-in, with no argument. What gio starts
+# inherits its standard output, so reading that to its end waits for the stand-in to finish.
 gioStarts() {
     local entry=$1 program=$2 output started count
+    rm -f "$launched"
     if ! output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
         TILESLIDE_LAUNCHED="$launched" gio launch "$entry" 2>&1); then
         fail "gio launch $entry fails: $output"
-        return 0
-    fi
-    if ! read -r -d '' -t 30 -u 3 started || ! read -r -d '' -t 30 -u 3 count; then
-        fail "gio launch $entry reported success, but nothing started"
-        return 0
-    fi
-    [[ $started == "$program" && $count == 0 ]] ||
+    elif ! { read -r -d '' started && read -r -d '' count; } 2>/dev/null <"$launched"; then
+        fail "gio launch $entry reported success, but started nothing that writes $launched"
+    elif [[ $started != "$program" || $count != 0 ]]; then
         fail "gio launch $entry started [$started] with $count arguments, not [$program] alone"
+    fi
 }
 
 # --- The Exec value for launchers at awkward paths ---
