@@ -165,16 +165,21 @@ installStandIn() {
 # Checks that `gio launch ENTRY` starts PROGRAM, a stand-in, with no argument. What gio starts
 # inherits its standard output, so reading that to its end waits for the stand-in to finish.
 gioStarts() {
-    local entry=$1 program=$2 output started count
+    local entry=$1 program=$2 output report
     rm -f "$launched"
     if ! output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
         TILESLIDE_LAUNCHED="$launched" gio launch "$entry" 2>&1); then
         fail "gio launch $entry fails: $output"
-    elif ! { read -r -d '' started && read -r -d '' count; } 2>/dev/null <"$launched"; then
-        fail "gio launch $entry reported success, but started nothing that writes $launched"
-    elif [[ $started != "$program" || $count != 0 ]]; then
-        fail "gio launch $entry started [$started] with $count arguments, not [$program] alone"
+        return 0
     fi
+    if [[ ! -f $launched ]]; then
+        fail "gio launch $entry reported success, but started nothing that writes $launched"
+        return 0
+    fi
+    mapfile -d '' -t report <"$launched"
+    [[ ${#report[@]} == 2 && ${report[0]} == "$program" && ${report[1]} == 0 ]] ||
+        fail "gio launch $entry started [${report[0]-}] with ${report[1]-no} arguments," \
+            "not [$program] alone"
 }
 
 # --- The Exec value for launchers at awkward paths ---
