@@ -379,12 +379,13 @@ checkInstallInto() {
     checkEntry "$entry"
     execRunsOnly "$entry" "$launcher"
     [[ -x $launcher ]] || fail "the launcher $launcher is not installed"
-    installStandIn "$launcher"
-    gioStarts "$entry" "$launcher"
     for metainfo in "$prefix/$datadir"/metainfo/*.xml; do
         [[ -f $metainfo ]] || { fail "no AppStream metadata is installed"; continue; }
         checkMetainfo "$metainfo"
     done
+    # Last, as the stand-in takes the launcher's place.
+    installStandIn "$launcher"
+    gioStarts "$entry" "$launcher"
 }
 
 checkInstallInto "$tmp/prefix with space"
