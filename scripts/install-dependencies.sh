@@ -17,6 +17,9 @@ play=(cmake ninja-build make g++ libsfml-dev libx11-dev xterm x11-utils)
 test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev libgmock-dev
     libbenchmark-dev xvfb sway xwayland foot fonts-dejavu-core libwayland-dev
     libxkbcommon-dev pkgconf desktop-file-utils appstream)
+# gio (libglib2.0-bin) starts the installed menu entry as a desktop does, and xmllint
+# (libxml2-utils) reads the AppStream metadata.
+test+=(libglib2.0-bin libxml2-utils)
 package=("${play[@]}" dpkg-dev file lintian devscripts debootstrap git)
 ci=("${test[@]}" "${package[@]}" clang)
 case $purpose in
