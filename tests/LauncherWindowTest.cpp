@@ -28,6 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// xterm starts what runs in it before it maps its window, which on a fresh system under
+// load, with the font cache still to be made, took over ten seconds.
+constexpr auto windowTimeout = 60s;
+
 const std::string leaveLine = "Close this window to leave.";
 const std::string gameOverLine = "Game over. " + leaveLine;
 
@@ -138,7 +142,7 @@ protected:
         launchGame(options);
         terminalLog.emplace(log);
         windows.emplace(server->display());
-        const auto shown = windows->waitForNamedWindow(boardTimeout);
+        const auto shown = windows->waitForNamedWindow(windowTimeout);
         ASSERT_TRUE(shown.has_value()) << "no window came: " << game->errorOutput();
         window = *shown;
         windows->focus(window);
