@@ -68,7 +68,8 @@ boards::Cells expectBoardIn(const std::optional<std::string>& block) {
 }
 
 boards::Cells DesktopGame::nextBoard() {
-    return expectBoardIn(game->nextBlock(boardTimeout));
+    return expectBoardIn(terminalLog ? terminalLog->nextBlock(boardTimeout)
+                                     : game->nextBlock(boardTimeout));
 }
 
 KeyInjector& DesktopGame::keys() {

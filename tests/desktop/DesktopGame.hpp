@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Boards.hpp"
+#include "FollowedFile.hpp"
 #include "KeyInjector.hpp"
 #include "PtyProgram.hpp"
 #include "XvfbServer.hpp"
@@ -66,7 +67,8 @@ protected:
     // terminal for the shell, while what is typed after it is.
     void expectNothingTypedDuringTheGameLeftForTheShell();
 
-    // The next board the game prints, which must be in the exact format.
+    // The next board the game prints, which must be in the exact format: on its terminal, or
+    // in the terminal log when there is one.
     boards::Cells nextBoard();
 
     // The keyboard, connected only once needed, so that the game can be the server's only
@@ -99,6 +101,9 @@ protected:
     std::optional<XvfbServer> server;
     std::optional<KeyInjector> injector;
     std::optional<PtyProgram> game;
+    // Where the boards are read when the game runs in a terminal window of its own: that
+    // terminal's log. When empty, the boards are read on the game's terminal.
+    std::optional<FollowedFile> terminalLog;
     boards::Cells board;
     // Whether the terminal also receives the arrow keys, as it does on a desktop.
     bool terminalHasFocus = false;

@@ -1,0 +1,299 @@
+// The launcher tileslide-xterm as the application menu starts it: the game in an xterm
+// window of its own on a private X server, what that window shows read from xterm's log of
+// its terminal, and the launcher where it cannot open a window at all.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "BoardText.hpp"
+#include "DesktopGame.hpp"
+#include "Processes.hpp"
+#include "TopLevelWindows.hpp"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// xterm starts what runs in it before it maps its window, which on a fresh system under
+// load, with the font cache still to be made, took over ten seconds.
+constexpr auto windowTimeout = 60s;
+
+const std::string leaveLine = "Close this window to leave.";
+const std::string gameOverLine = "Game over. " + leaveLine;
+
+// The launcher beside the game under test, as both are built and installed.
+std::string launcherUnderTest() {
+    return (fs::path(programUnderTest()).parent_path() / "tileslide-xterm").string();
+}
+
+bool everyTestMustRun() {
+    const char* required = std::getenv("TILESLIDE_REQUIRE_ALL_TESTS");
+    return required != nullptr && std::string(required) == "ON";
+}
+
+// A folder of the test's own, to be removed with fs::remove_all.
+std::string makeScratchFolder() {
+    std::string name = (fs::temp_directory_path() / "tileslide-launcher-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
+    }
+    return name;
+}
+
+std::string quotedForShell(const std::string& word) {
+    std::string quoted = "'";
+    for (const char ch : word) {
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return quoted + "'";
+}
+
+void writeProgram(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The window class that the menu entry tells the desktop to expect of its window.
+std::string startupWmClassOfTheMenuEntry() {
+    std::ifstream entry(TILESLIDE_DESKTOP_ENTRY);
+    const std::string key = "StartupWMClass=";
+    for (std::string line; std::getline(entry, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return line.substr(key.size());
+        }
+    }
+    return "";
+}
+
+// A search path like the test's own, with every program of it but the one left out, as
+// on a system where that one is not installed.
+std::string searchPathWithout(const std::string& program, const std::string& folder) {
+    std::istringstream directories(processes::searchPath());
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        std::error_code unreadable;
+        for (const auto& entry : fs::directory_iterator(directory, unreadable)) {
+            const fs::path link = fs::path(folder) / entry.path().filename();
+            std::error_code taken;
+            if (entry.path().filename() != program && !fs::exists(link, taken)) {
+                fs::create_symlink(entry.path(), link, taken);
+            }
+        }
+    }
+    return folder;
+}
+
+}  // namespace
+
+class LauncherWindow : public DesktopGame {
+protected:
+    void SetUp() override {
+        DesktopGame::SetUp();
+        if (IsSkipped() || HasFailure()) {
+            return;
+        }
+        const auto xterm = processes::findOnPath("xterm");
+        if (!xterm) {
+            if (everyTestMustRun()) {
+                FAIL() << "every test must run, but xterm is not installed (Debian package xterm)";
+            }
+            GTEST_SKIP() << "launcher tests skipped: xterm is not installed (Debian package xterm)";
+        }
+        folder = makeScratchFolder();
+        log = folder + "/xterm.log";
+        // The xterm that the launcher finds first on PATH logs everything its terminal shows.
+        writeProgram(folder + "/bin/xterm", "#!/bin/sh\nexec " + quotedForShell(*xterm) +
+                                                " -l -lf " + quotedForShell(log) + " \"$@\"\n");
+        launcher = {launcherUnderTest()};
+    }
+
+    void TearDown() override {
+        game.reset();
+        if (!folder.empty()) {
+            fs::remove_all(folder);
+        }
+    }
+
+    // Starts the launcher and waits for its window, which is then given the focus, as the
+    // window in front has it: the terminal gets the keys pressed, as well as the game.
+    void openTheWindow() {
+        PtyProgram::Options options;
+        options.environment.emplace_back("PATH", folder + "/bin:" + processes::searchPath());
+        launchGame(options);
+        terminalLog.emplace(log);
+        windows.emplace(server->display());
+        const auto shown = windows->waitForNamedWindow(windowTimeout);
+        ASSERT_TRUE(shown.has_value()) << "no window came: " << game->errorOutput();
+        window = *shown;
+        windows->focus(window);
+    }
+
+    void startTheGameInTheWindow() {
+        openTheWindow();
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(terminalLog->expectText(boards::bannerLine, boardTimeout))
+            << terminalLog->restAfter(0ms);
+        board = nextBoard();
+        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
+    }
+
+    // Waits for the window's title to say that the game is over.
+    void expectTheTitleToSayTheGameIsOver() {
+        const auto deadline = std::chrono::steady_clock::now() + boardTimeout;
+        std::string title = windows->titleOf(window);
+        while (title.find("game over") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+            title = windows->titleOf(window);
+        }
+        EXPECT_NE(title.find("game over"), std::string::npos) << "the title: " << title;
+    }
+
+    // Checks that the window is still open a second later: a window that closes by itself
+    // goes as soon as what runs in it has ended.
+    void expectTheWindowToStayOpen() {
+        EXPECT_EQ(game->waitForExit(1s), std::nullopt) << "the window closed by itself";
+        EXPECT_TRUE(windows->isShown(window));
+    }
+
+    std::string folder;
+    std::string log;
+    std::optional<TopLevelWindows> windows;
+    unsigned long window = 0;
+};
+
+TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStaysOpen) {
+    startTheGameInTheWindow();
+    ASSERT_FALSE(HasFailure());
+    playToGameOver(5);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(nextBoard(), board) << "the final board again";
+    EXPECT_TRUE(terminalLog->expectText(gameOverLine + "\n", boardTimeout))
+        << "after the final boards:\n"
+        << terminalLog->restAfter(0ms);
+    expectTheTitleToSayTheGameIsOver();
+    expectTheWindowToStayOpen();
+
+    // The arrow keys as a terminal echoes them, in caret notation or as they were sent.
+    const std::string shown = contentsOf(log);
+    for (const std::string echoed : {"^[", "\x1b[", "\x1bO"}) {
+        EXPECT_EQ(shown.find(echoed), std::string::npos)
+            << "a key typed is shown at " << shown.find(echoed) << ":\n"
+            << shown;
+    }
+}
+
+TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
+    openTheWindow();
+    ASSERT_FALSE(HasFailure());
+    const std::string expected = startupWmClassOfTheMenuEntry();
+    ASSERT_FALSE(expected.empty()) << "no StartupWMClass in " TILESLIDE_DESKTOP_ENTRY;
+    const auto hint = windows->classOf(window);
+    EXPECT_TRUE(hint.name == expected || hint.className == expected)
+        << "WM_CLASS is \"" << hint.name << "\", \"" << hint.className
+        << "\"; the menu entry expects " << expected;
+}
+
+TEST_F(LauncherWindow, CtrlCEndsTheGameAndTheWindowSaysHowToLeave) {
+    startTheGameInTheWindow();
+    ASSERT_FALSE(HasFailure());
+    keys().press(XK_Control_L);
+    keys().press(XK_c);
+    keys().release(XK_c);
+    keys().release(XK_Control_L);
+
+    EXPECT_TRUE(terminalLog->expectText(leaveLine + "\n", boardTimeout))
+        << terminalLog->restAfter(0ms);
+    expectTheTitleToSayTheGameIsOver();
+    expectTheWindowToStayOpen();
+}
+
+TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHowToLeave) {
+    // The launcher and a game that fails at once, installed under a prefix that no shell
+    // line could hold unquoted.
+    const fs::path prefix = fs::path(folder) / "my games; $(exit 3) `exit 4` 'it''s' \"x\" *";
+    fs::create_directories(prefix);
+    fs::copy_file(launcherUnderTest(), prefix / "tileslide-xterm");
+    const std::string failure = "tileslide: cannot open the X display (as the test says)";
+    writeProgram(prefix / "tileslide", "#!/bin/sh\necho '" + failure + "' >&2\nexit 1\n");
+    launcher = {(prefix / "tileslide-xterm").string()};
+
+    openTheWindow();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(terminalLog->expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
+        << terminalLog->restAfter(0ms);
+    expectTheTitleToSayTheGameIsOver();
+    expectTheWindowToStayOpen();
+}
+
+struct UnopenableWindow {
+    const char* name;
+    std::optional<std::string> display;
+    bool xtermInstalled;
+    // What the launcher's line must say.
+    const char* why;
+    const char* wayOut;
+};
+
+void PrintTo(const UnopenableWindow& unopenable, std::ostream* out) {
+    *out << unopenable.name;
+}
+
+class LauncherWithoutAWindow : public testing::TestWithParam<UnopenableWindow> {
+protected:
+    void TearDown() override {
+        if (!folder.empty()) {
+            fs::remove_all(folder);
+        }
+    }
+
+    std::string folder;
+};
+
+TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwn) {
+    PtyProgram::Options options;
+    options.display = GetParam().display;
+    if (!GetParam().xtermInstalled) {
+        folder = makeScratchFolder();
+        options.environment.emplace_back("PATH", searchPathWithout("xterm", folder));
+    }
+    PtyProgram launcher(launcherUnderTest(), options);
+    EXPECT_EQ(launcher.waitForExit(5s), 1);
+
+    const std::string message = launcher.errorOutput();
+    EXPECT_EQ(message.rfind("tileslide-xterm: ", 0), 0) << message;
+    EXPECT_NE(message.find(GetParam().why), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().wayOut), std::string::npos) << message;
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, LauncherWithoutAWindow,
+                         testing::Values(UnopenableWindow{"DisplayUnset", std::nullopt, true,
+                                                          "DISPLAY is not set", "X11 or XWayland"},
+                                         UnopenableWindow{"DisplayEmpty", std::string(), true,
+                                                          "DISPLAY is empty", "X11 or XWayland"},
+                                         UnopenableWindow{"XtermMissing", std::string(":4096"),
+                                                          false, "xterm is not installed",
+                                                          "package xterm"}),
+                         [](const auto& info) { return std::string(info.param.name); });

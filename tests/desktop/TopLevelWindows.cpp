@@ -1,0 +1,123 @@
+#include "TopLevelWindows.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// A window may go away between two questions about it; that is an answer, not a reason to
+// end the test, as Xlib's own handler would.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Runs the questions with X errors ignored, and waits for their answers before the handler
+// is put back.
+template <typename Questions>
+void askIgnoringErrors(Display* connection, Questions questions) {
+    const auto previous = XSetErrorHandler(ignoreXError);
+    questions();
+    XSync(connection, False);
+    XSetErrorHandler(previous);
+}
+
+std::string textOf(unsigned char* data, unsigned long length) {
+    std::string text = data != nullptr ? std::string(reinterpret_cast<char*>(data), length) : "";
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return text;
+}
+
+}  // namespace
+
+TopLevelWindows::TopLevelWindows(const std::string& display)
+    : connection(XOpenDisplay(display.c_str())) {
+    if (connection == nullptr) {
+        throw std::runtime_error("cannot open X display " + display);
+    }
+}
+
+TopLevelWindows::~TopLevelWindows() {
+    XCloseDisplay(connection);
+}
+
+std::optional<unsigned long> TopLevelWindows::waitForNamedWindow(
+    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count);
+        std::optional<unsigned long> found;
+        for (unsigned int child = 0; child < count && !found; ++child) {
+            if (isShown(children[child]) && !classOf(children[child]).className.empty()) {
+                found = children[child];
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (found) {
+            return found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+bool TopLevelWindows::isShown(unsigned long window) {
+    XWindowAttributes attributes{};
+    Status known = 0;
+    askIgnoringErrors(connection,
+                      [&] { known = XGetWindowAttributes(connection, window, &attributes); });
+    return known != 0 && attributes.map_state == IsViewable;
+}
+
+TopLevelWindows::ClassHint TopLevelWindows::classOf(unsigned long window) {
+    XClassHint hint{};
+    Status found = 0;
+    askIgnoringErrors(connection, [&] { found = XGetClassHint(connection, window, &hint); });
+    ClassHint names;
+    if (found != 0) {
+        names = {hint.res_name != nullptr ? hint.res_name : "",
+                 hint.res_class != nullptr ? hint.res_class : ""};
+    }
+    for (char* name : {hint.res_name, hint.res_class}) {
+        if (name != nullptr) {
+            XFree(name);
+        }
+    }
+    return names;
+}
+
+std::string TopLevelWindows::titleOf(unsigned long window) {
+    const Atom atoms[] = {XInternAtom(connection, "_NET_WM_NAME", False), XA_WM_NAME};
+    for (const Atom name : atoms) {
+        Atom type = None;
+        int format = 0;
+        unsigned long length = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        askIgnoringErrors(connection, [&] {
+            XGetWindowProperty(connection, window, name, 0, 1024, False, AnyPropertyType, &type,
+                               &format, &length, &after, &data);
+        });
+        const std::string title = textOf(data, length);
+        if (!title.empty()) {
+            return title;
+        }
+    }
+    return "";
+}
+
+void TopLevelWindows::focus(unsigned long window) {
+    askIgnoringErrors(connection,
+                      [&] { XSetInputFocus(connection, window, RevertToParent, CurrentTime); });
+}
