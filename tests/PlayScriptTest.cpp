@@ -1,0 +1,236 @@
+// `make run`'s way of starting the game, scripts/play.sh, typed at the prompt of each
+// interactive shell on a terminal that echoes: the arrows the terminal receives while the
+// game runs are not shown, and however the game ends, the shell's next command finds echo
+// on and the game's status.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "BoardText.hpp"
+#include "Boards.hpp"
+#include "DesktopGame.hpp"
+#include "Processes.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Shell {
+    const char* name;
+    // Interactive, reading none of the user's start-up files.
+    std::vector<std::string> command;
+    // How a command line names the last command's status.
+    const char* lastStatus;
+};
+
+const Shell shells[] = {
+    {"Bash", {"bash", "--norc", "--noprofile", "-i"}, "$?"},
+    {"Zsh", {"zsh", "-f", "-i"}, "$?"},
+    {"Fish", {"fish", "--no-config", "--private", "-i"}, "$status"},
+    {"Dash", {"dash", "-i"}, "$?"},
+    {"Mksh", {"mksh", "-i"}, "$?"},
+    {"BusyboxAsh", {"busybox", "ash", "-i"}, "$?"},
+};
+
+enum class Ending { GameOver, CtrlC, TermToTheGame, KillToTheGame, LostXServer };
+
+struct Way {
+    const char* name;
+    Ending ending;
+    // The status that the shell gives for play.sh.
+    int status;
+};
+
+const Way ways[] = {
+    {"GameOver", Ending::GameOver, 0},
+    {"CtrlC", Ending::CtrlC, 128 + SIGINT},
+    {"TermToTheGame", Ending::TermToTheGame, 128 + SIGTERM},
+    {"KillToTheGame", Ending::KillToTheGame, 128 + SIGKILL},
+    {"LostXServer", Ending::LostXServer, 1},
+};
+
+using Case = std::tuple<Shell, Way>;
+
+void PrintTo(const Shell& shell, std::ostream* out) {
+    *out << shell.name;
+}
+
+void PrintTo(const Way& way, std::ostream* out) {
+    *out << way.name;
+}
+
+bool allTestsRequired() {
+    const char* required = std::getenv("TILESLIDE_REQUIRE_ALL_TESTS");
+    return required != nullptr && std::string(required) == "ON";
+}
+
+// A folder of the test's own, with a space in its path as a player's may have; removed
+// with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tileslide play.XXXXXX");
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a scratch folder");
+        }
+        path = pattern;
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+
+    std::filesystem::path path;
+};
+
+// The terminal's local modes as `stty -a` lists them: whether echo is on; nothing when the
+// listing is not in the text.
+std::optional<bool> echoIn(const std::string& listing) {
+    std::smatch match;
+    if (!std::regex_search(listing, match, std::regex(R"((^|\s)(-?)echo(\s|$))"))) {
+        return std::nullopt;
+    }
+    return match[2].length() == 0;
+}
+
+std::optional<int> statusIn(const std::string& text) {
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex(R"(status=([0-9]+)\n)"))) {
+        return std::nullopt;
+    }
+    return std::stoi(match[1]);
+}
+
+}  // namespace
+
+class PlayScriptAtAShellPrompt : public DesktopGame, public testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        const std::string& program = shell().command.front();
+        if (!processes::findOnPath(program)) {
+            if (allTestsRequired()) {
+                FAIL() << "every test must run, but " << program << " is not installed";
+            }
+            GTEST_SKIP() << program << " is not installed: its cases are skipped";
+        }
+        DesktopGame::SetUp();
+    }
+
+    const Shell& shell() const { return std::get<0>(GetParam()); }
+    const Way& way() const { return std::get<1>(GetParam()); }
+
+    // Starts the shell, with the built game in a folder of its own whose path has a space,
+    // and waits for it to run a first command.
+    void startTheShell() {
+        std::filesystem::create_directory(scratch.path / "build dir");
+        std::filesystem::create_symlink(programUnderTest(), scratch.path / "build dir/tileslide");
+        PtyProgram::Options options;
+        options.environment = {{"HOME", scratch.path.string()},
+                               {"XDG_CONFIG_HOME", (scratch.path / "config").string()},
+                               {"XDG_DATA_HOME", (scratch.path / "data").string()},
+                               {"TERM", "xterm"},
+                               {"PLAY", TILESLIDE_PLAY_SCRIPT},
+                               {"BUILD", (scratch.path / "build dir").string()}};
+        launcher = shell().command;
+        launchGame(options);
+        // The line as typed holds "rea dy"; only its output holds "ready".
+        game->type("printf '%s%s\\n' rea dy\r");
+        ASSERT_TRUE(game->outputUpTo("ready\n", 30s)) << "the shell ran no command";
+    }
+
+    // Types the command that `make run` runs, and reads the game's first board.
+    void typePlayCommand() {
+        game->type("\"$PLAY\" \"$BUILD\"\r");
+        ASSERT_TRUE(game->outputUpTo(boards::bannerLine, boardTimeout)) << "the game did not start";
+        board = nextBoard();
+        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
+        terminalHasFocus = true;
+    }
+
+    void endTheGame() {
+        switch (way().ending) {
+            case Ending::GameOver:
+                playToGameOver(12);
+                EXPECT_EQ(nextBoard(), board) << "the final board again";
+                break;
+            case Ending::CtrlC:
+                game->type("\x03");
+                break;
+            case Ending::TermToTheGame:
+                signalTheGame(SIGTERM);
+                break;
+            case Ending::KillToTheGame:
+                signalTheGame(SIGKILL);
+                break;
+            case Ending::LostXServer:
+                injector.reset();
+                server->kill();
+                break;
+        }
+    }
+
+    void signalTheGame(int signalNumber) {
+        const auto pid = game->processNamed("tileslide");
+        ASSERT_TRUE(pid.has_value()) << "no game running";
+        kill(*pid, signalNumber);
+    }
+
+    // Waits until no game is left to take what is typed next: it discards the keys waiting
+    // in its terminal as it ends.
+    void waitForTheGameToEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + boardTimeout;
+        while (game->processNamed("tileslide") && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_FALSE(game->processNamed("tileslide")) << "the game is still running";
+    }
+
+    // Runs a command at the prompt that shows the last status and the terminal's modes, and
+    // returns what it wrote. A game ended by a signal leaves the arrows typed into its
+    // terminal for the shell, which Ctrl-U, the terminal's and every line editor's kill
+    // character, takes off the line.
+    std::string nextCommandsView() {
+        game->type(std::string("\x15printf 'status=%s\\n' \"") + shell().lastStatus +
+                   "\"; stty -a; printf '%s%s\\n' che cked\r");
+        return game->outputUpTo("checked\n", 10s).value_or("(no output from the command)");
+    }
+
+    ScratchFolder scratch;
+};
+
+TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsAndLeavesEchoOnForTheNextCommand) {
+    startTheShell();
+    ASSERT_FALSE(HasFailure());
+    typePlayCommand();
+    ASSERT_FALSE(HasFailure());
+    // With echo on, ^[[C would come ahead of the board and break it.
+    pressAndRelease(arrows::right);
+    expectMove(arrows::right);
+    ASSERT_FALSE(HasFailure()) << "the typed arrow was shown";
+
+    endTheGame();
+    ASSERT_FALSE(HasFailure());
+    waitForTheGameToEnd();
+    ASSERT_FALSE(HasFailure());
+
+    const std::string view = nextCommandsView();
+    EXPECT_EQ(statusIn(view), way().status) << view;
+    EXPECT_EQ(echoIn(view), true) << view;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShellsAndEndings, PlayScriptAtAShellPrompt,
+                         testing::Combine(testing::ValuesIn(shells), testing::ValuesIn(ways)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
