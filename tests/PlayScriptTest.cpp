@@ -1,7 +1,8 @@
 // `make run`'s way of starting the game, scripts/play.sh, typed at the prompt of each
 // interactive shell on a terminal that echoes: the arrows the terminal receives while the
 // game runs are not shown, and however the game ends, the shell's next command finds echo
-// on and the game's status.
+// on and the game's status. Started in the background, or without a terminal, it leaves
+// the terminal's modes alone.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -113,10 +114,38 @@ std::optional<int> statusIn(const std::string& text) {
 
 }  // namespace
 
-class PlayScriptAtAShellPrompt : public DesktopGame, public testing::WithParamInterface<Case> {
+// The built game in a folder of the test's own whose path has a space, as a player's
+// build folder may have, and play.sh to start it.
+class PlayScript : public DesktopGame {
 protected:
+    PlayScript() {
+        std::filesystem::create_directory(buildFolder());
+        std::filesystem::create_symlink(programUnderTest(), buildFolder() / "tileslide");
+    }
+
+    std::filesystem::path buildFolder() const { return scratch.path / "build dir"; }
+
+    void signalTheGame(int signalNumber) {
+        const auto pid = game->processNamed("tileslide");
+        ASSERT_TRUE(pid.has_value()) << "no game running";
+        kill(*pid, signalNumber);
+    }
+
+    void loseTheXServer() {
+        injector.reset();
+        server->kill();
+    }
+
+    ScratchFolder scratch;
+};
+
+// play.sh typed at the prompt of an interactive shell.
+class PlayScriptFromAShell : public PlayScript {
+protected:
+    explicit PlayScriptFromAShell(Shell shell) : shell(std::move(shell)) {}
+
     void SetUp() override {
-        const std::string& program = shell().command.front();
+        const std::string& program = shell.command.front();
         if (!processes::findOnPath(program)) {
             if (allTestsRequired()) {
                 FAIL() << "every test must run, but " << program << " is not installed";
@@ -126,63 +155,27 @@ protected:
         DesktopGame::SetUp();
     }
 
-    const Shell& shell() const { return std::get<0>(GetParam()); }
-    const Way& way() const { return std::get<1>(GetParam()); }
-
-    // Starts the shell, with the built game in a folder of its own whose path has a space,
-    // and waits for it to run a first command.
+    // Starts the shell and waits for it to run a first command.
     void startTheShell() {
-        std::filesystem::create_directory(scratch.path / "build dir");
-        std::filesystem::create_symlink(programUnderTest(), scratch.path / "build dir/tileslide");
         PtyProgram::Options options;
         options.environment = {{"HOME", scratch.path.string()},
                                {"XDG_CONFIG_HOME", (scratch.path / "config").string()},
                                {"XDG_DATA_HOME", (scratch.path / "data").string()},
                                {"TERM", "xterm"},
                                {"PLAY", TILESLIDE_PLAY_SCRIPT},
-                               {"BUILD", (scratch.path / "build dir").string()}};
-        launcher = shell().command;
+                               {"BUILD", buildFolder().string()}};
+        launcher = shell.command;
         launchGame(options);
         // The line as typed holds "rea dy"; only its output holds "ready".
         game->type("printf '%s%s\\n' rea dy\r");
         ASSERT_TRUE(game->outputUpTo("ready\n", 30s)) << "the shell ran no command";
     }
 
-    // Types the command that `make run` runs, and reads the game's first board.
-    void typePlayCommand() {
-        game->type("\"$PLAY\" \"$BUILD\"\r");
+    // Types the command that `make run` runs, followed by the rest of the line, and waits
+    // for the game's first line.
+    void typePlayCommand(const std::string& rest = "") {
+        game->type("\"$PLAY\" \"$BUILD\"" + rest + "\r");
         ASSERT_TRUE(game->outputUpTo(boards::bannerLine, boardTimeout)) << "the game did not start";
-        board = nextBoard();
-        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
-        terminalHasFocus = true;
-    }
-
-    void endTheGame() {
-        switch (way().ending) {
-            case Ending::GameOver:
-                playToGameOver(12);
-                EXPECT_EQ(nextBoard(), board) << "the final board again";
-                break;
-            case Ending::CtrlC:
-                game->type("\x03");
-                break;
-            case Ending::TermToTheGame:
-                signalTheGame(SIGTERM);
-                break;
-            case Ending::KillToTheGame:
-                signalTheGame(SIGKILL);
-                break;
-            case Ending::LostXServer:
-                injector.reset();
-                server->kill();
-                break;
-        }
-    }
-
-    void signalTheGame(int signalNumber) {
-        const auto pid = game->processNamed("tileslide");
-        ASSERT_TRUE(pid.has_value()) << "no game running";
-        kill(*pid, signalNumber);
     }
 
     // Waits until no game is left to take what is typed next: it discards the keys waiting
@@ -200,12 +193,41 @@ protected:
     // terminal for the shell, which Ctrl-U, the terminal's and every line editor's kill
     // character, takes off the line.
     std::string nextCommandsView() {
-        game->type(std::string("\x15printf 'status=%s\\n' \"") + shell().lastStatus +
+        game->type(std::string("\x15printf 'status=%s\\n' \"") + shell.lastStatus +
                    "\"; stty -a; printf '%s%s\\n' che cked\r");
         return game->outputUpTo("checked\n", 10s).value_or("(no output from the command)");
     }
 
-    ScratchFolder scratch;
+    const Shell shell;
+};
+
+class PlayScriptAtAShellPrompt : public PlayScriptFromAShell,
+                                 public testing::WithParamInterface<Case> {
+protected:
+    PlayScriptAtAShellPrompt() : PlayScriptFromAShell(std::get<0>(GetParam())) {}
+
+    const Way& way() const { return std::get<1>(GetParam()); }
+
+    void endTheGame() {
+        switch (way().ending) {
+            case Ending::GameOver:
+                playToGameOver(12);
+                EXPECT_EQ(nextBoard(), board) << "the final board again";
+                break;
+            case Ending::CtrlC:
+                game->type("\x03");
+                break;
+            case Ending::TermToTheGame:
+                signalTheGame(SIGTERM);
+                break;
+            case Ending::KillToTheGame:
+                signalTheGame(SIGKILL);
+                break;
+            case Ending::LostXServer:
+                loseTheXServer();
+                break;
+        }
+    }
 };
 
 TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsAndLeavesEchoOnForTheNextCommand) {
@@ -213,7 +235,10 @@ TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsAndLeavesEchoOnForTheNextCom
     ASSERT_FALSE(HasFailure());
     typePlayCommand();
     ASSERT_FALSE(HasFailure());
+    board = nextBoard();
+    ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
     // With echo on, ^[[C would come ahead of the board and break it.
+    terminalHasFocus = true;
     pressAndRelease(arrows::right);
     expectMove(arrows::right);
     ASSERT_FALSE(HasFailure()) << "the typed arrow was shown";
@@ -234,3 +259,71 @@ INSTANTIATE_TEST_SUITE_P(ShellsAndEndings, PlayScriptAtAShellPrompt,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
                          });
+
+// A background job that changed the terminal's modes would be stopped by SIGTTOU before
+// the game starts, or change the modes under the shell.
+class PlayScriptInTheBackgroundOfAShell : public PlayScriptFromAShell,
+                                          public testing::WithParamInterface<Shell> {
+protected:
+    PlayScriptInTheBackgroundOfAShell() : PlayScriptFromAShell(GetParam()) {}
+};
+
+TEST_P(PlayScriptInTheBackgroundOfAShell, PlaysAndLeavesTheTerminalAlone) {
+    startTheShell();
+    ASSERT_FALSE(HasFailure());
+    // The shell's prompt may come between the lines of a board, but not within one.
+    typePlayCommand(" &");
+    ASSERT_FALSE(HasFailure());
+
+    signalTheGame(SIGTERM);
+    waitForTheGameToEnd();
+    ASSERT_FALSE(HasFailure());
+    const std::string view = nextCommandsView();
+    EXPECT_EQ(echoIn(view), true) << view;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, PlayScriptInTheBackgroundOfAShell, testing::ValuesIn(shells),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Under setsid, or with its input redirected, as in CI: play.sh just runs the game.
+struct NoTerminal {
+    const char* name;
+    PtyProgram::Options options;
+};
+
+void PrintTo(const NoTerminal& start, std::ostream* out) {
+    *out << start.name;
+}
+
+PtyProgram::Options withoutAControllingTerminal() {
+    PtyProgram::Options options;
+    options.controllingTerminal = false;
+    return options;
+}
+
+PtyProgram::Options withInputFromDevNull() {
+    PtyProgram::Options options;
+    options.input = PtyProgram::Stream::DevNull;
+    return options;
+}
+
+class PlayScriptWithoutATerminal : public PlayScript,
+                                   public testing::WithParamInterface<NoTerminal> {};
+
+TEST_P(PlayScriptWithoutATerminal, RunsTheGameTouchingNothingAndPassesItsStatusOn) {
+    launcher = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
+    startGame(GetParam().options);
+    ASSERT_FALSE(HasFailure());
+    pressAndRelease(arrows::up);
+    expectMove(arrows::up);
+    EXPECT_TRUE(game->echoes());
+
+    loseTheXServer();
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1) << game->errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, PlayScriptWithoutATerminal,
+                         testing::Values(NoTerminal{"NoControllingTerminal",
+                                                    withoutAControllingTerminal()},
+                                         NoTerminal{"InputNotATerminal", withInputFromDevNull()}),
+                         [](const auto& info) { return std::string(info.param.name); });

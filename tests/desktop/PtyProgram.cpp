@@ -330,6 +330,12 @@ void PtyProgram::type(const std::string& bytes) {
     }
 }
 
+bool PtyProgram::echoes() const {
+    termios settings{};
+    tcgetattr(slave, &settings);
+    return (settings.c_lflag & ECHO) != 0;
+}
+
 std::string PtyProgram::unreadTerminalInput() {
     // Out of canonical mode even an unfinished line can be read, as a shell's line
     // editor reads it.

@@ -94,6 +94,9 @@ public:
     // Bytes typed on the terminal's keyboard, as the terminal emulator would send them.
     void type(const std::string& bytes);
 
+    // Whether the terminal echoes what is typed into it, as its modes stand now.
+    bool echoes() const;
+
     // What lies in the terminal's input, unread, for the next program on it (the shell).
     std::string unreadTerminalInput();
 
