@@ -171,7 +171,8 @@ std::vector<pid_t> PtyProgram::sessionProcesses() const {
         pid_t parent = 0;
         pid_t group = 0;
         pid_t session = 0;
-        if (fields >> state >> parent >> group >> session && session == pid) {
+        // A zombie has ended; only its parent's wait is left.
+        if (fields >> state >> parent >> group >> session && session == pid && state != 'Z') {
             found.push_back(process);
         }
     }

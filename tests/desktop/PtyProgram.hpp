@@ -84,8 +84,8 @@ public:
     // What the program's descriptor fd is open on, such as "/dev/null".
     std::string openFileOf(int fd) const;
 
-    // A process of that name (its command name, as ps shows it) in the program's session,
-    // such as a game that a shell started; nothing when there is none.
+    // A process of that name (its command name, as ps shows it) running in the program's
+    // session, such as a game that a shell started; nothing when there is none.
     std::optional<pid_t> processNamed(const std::string& name) const;
 
     // Sends the signal to the program.
@@ -115,7 +115,7 @@ private:
     // Kills every process left in the program's session, such as a job it started.
     void killSession();
 
-    // The processes in the program's session, itself among them.
+    // The processes in the program's session that have not ended, itself among them.
     std::vector<pid_t> sessionProcesses() const;
 
     pid_t pid = -1;
