@@ -50,8 +50,10 @@ runWithoutEcho() {
     if [ -t 0 ] && inFrontOfTerminal && modes=$( (stty -g </dev/tty) 2>/dev/null); then
         trap restoreModes EXIT
         for signal in HUP INT QUIT TERM; do
+            # Without its EXIT trap too, mksh would run it on the way out and end with
+            # its status instead of the signal.
             # shellcheck disable=SC2064
-            trap "restoreModes; trap - $signal; kill -s $signal \$\$" "$signal"
+            trap "restoreModes; trap - EXIT $signal; kill -s $signal \$\$" "$signal"
         done
         stty -echo </dev/tty
     fi

@@ -36,11 +36,14 @@ struct Shell {
     const char* lastStatus;
 };
 
+// The shell that puts back no terminal modes of its own, so that none are hidden.
+const Shell dash{"Dash", {"dash", "-i"}, "$?"};
+
 const Shell shells[] = {
     {"Bash", {"bash", "--norc", "--noprofile", "-i"}, "$?"},
     {"Zsh", {"zsh", "-f", "-i"}, "$?"},
     {"Fish", {"fish", "--no-config", "--private", "-i"}, "$status"},
-    {"Dash", {"dash", "-i"}, "$?"},
+    dash,
     {"Mksh", {"mksh", "-i"}, "$?"},
     {"BusyboxAsh", {"busybox", "ash", "-i"}, "$?"},
 };
@@ -64,12 +67,32 @@ const Way ways[] = {
 
 using Case = std::tuple<Shell, Way>;
 
+// A shell that runs play.sh as /bin/sh may be on another system.
+struct Interpreter {
+    const char* name;
+    const char* command;
+};
+
+const Interpreter interpreters[] = {
+    {"Dash", "dash"},
+    {"Bash", "bash"},
+    {"Mksh", "mksh"},
+    {"BusyboxSh", "busybox sh"},
+};
+
+// The command line that `make run` runs.
+constexpr char playCommand[] = "\"$PLAY\" \"$BUILD\"";
+
 void PrintTo(const Shell& shell, std::ostream* out) {
     *out << shell.name;
 }
 
 void PrintTo(const Way& way, std::ostream* out) {
     *out << way.name;
+}
+
+void PrintTo(const Interpreter& interpreter, std::ostream* out) {
+    *out << interpreter.name;
 }
 
 bool allTestsRequired() {
@@ -143,15 +166,20 @@ protected:
 // play.sh typed at the prompt of an interactive shell.
 class PlayScriptFromAShell : public PlayScript {
 protected:
-    explicit PlayScriptFromAShell(Shell shell) : shell(std::move(shell)) {}
+    // The programs named are those that the shell runs, beside the shell itself.
+    explicit PlayScriptFromAShell(Shell shell, std::vector<std::string> programs = {})
+        : shell(std::move(shell)), programs(std::move(programs)) {
+        this->programs.push_back(this->shell.command.front());
+    }
 
     void SetUp() override {
-        const std::string& program = shell.command.front();
-        if (!processes::findOnPath(program)) {
-            if (allTestsRequired()) {
-                FAIL() << "every test must run, but " << program << " is not installed";
+        for (const std::string& program : programs) {
+            if (!processes::findOnPath(program)) {
+                if (allTestsRequired()) {
+                    FAIL() << "every test must run, but " << program << " is not installed";
+                }
+                GTEST_SKIP() << program << " is not installed: its cases are skipped";
             }
-            GTEST_SKIP() << program << " is not installed: its cases are skipped";
         }
         DesktopGame::SetUp();
     }
@@ -172,11 +200,22 @@ protected:
         ASSERT_TRUE(game->outputUpTo("ready\n", 30s)) << "the shell ran no command";
     }
 
-    // Types the command that `make run` runs, followed by the rest of the line, and waits
-    // for the game's first line.
-    void typePlayCommand(const std::string& rest = "") {
-        game->type("\"$PLAY\" \"$BUILD\"" + rest + "\r");
+    // Types a command line that starts the game, and waits for the game's first line.
+    void typeCommandStartingTheGame(const std::string& line) {
+        game->type(line + "\r");
         ASSERT_TRUE(game->outputUpTo(boards::bannerLine, boardTimeout)) << "the game did not start";
+    }
+
+    // Reads the first board, presses an arrow that the terminal receives too, and checks
+    // that the arrow is not shown: with echo on, ^[[C would come ahead of the next board
+    // and break it.
+    void expectTheTypedArrowHidden() {
+        board = nextBoard();
+        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
+        terminalHasFocus = true;
+        pressAndRelease(arrows::right);
+        expectMove(arrows::right);
+        ASSERT_FALSE(HasFailure()) << "the typed arrow was shown";
     }
 
     // Waits until no game is left to take what is typed next: it discards the keys waiting
@@ -200,6 +239,7 @@ protected:
     }
 
     const Shell shell;
+    std::vector<std::string> programs;
 };
 
 class PlayScriptAtAShellPrompt : public PlayScriptFromAShell,
@@ -234,15 +274,10 @@ protected:
 TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsAndLeavesEchoOnForTheNextCommand) {
     startTheShell();
     ASSERT_FALSE(HasFailure());
-    typePlayCommand();
+    typeCommandStartingTheGame(playCommand);
     ASSERT_FALSE(HasFailure());
-    board = nextBoard();
-    ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
-    // With echo on, ^[[C would come ahead of the board and break it.
-    terminalHasFocus = true;
-    pressAndRelease(arrows::right);
-    expectMove(arrows::right);
-    ASSERT_FALSE(HasFailure()) << "the typed arrow was shown";
+    expectTheTypedArrowHidden();
+    ASSERT_FALSE(HasFailure());
 
     endTheGame();
     ASSERT_FALSE(HasFailure());
@@ -273,7 +308,7 @@ TEST_P(PlayScriptInTheBackgroundOfAShell, PlaysAndLeavesTheTerminalAlone) {
     startTheShell();
     ASSERT_FALSE(HasFailure());
     // The shell's prompt may come between the lines of a board, but not within one.
-    typePlayCommand(" &");
+    typeCommandStartingTheGame(playCommand + std::string(" &"));
     ASSERT_FALSE(HasFailure());
 
     signalTheGame(SIGTERM);
@@ -284,6 +319,36 @@ TEST_P(PlayScriptInTheBackgroundOfAShell, PlaysAndLeavesTheTerminalAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, PlayScriptInTheBackgroundOfAShell, testing::ValuesIn(shells),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// play.sh run by each shell that may be /bin/sh, interrupted by Ctrl-C at a prompt of dash.
+class PlayScriptRunByAShell : public PlayScriptFromAShell,
+                              public testing::WithParamInterface<Interpreter> {
+protected:
+    PlayScriptRunByAShell() : PlayScriptFromAShell(dash, {firstWordOf(GetParam().command)}) {}
+
+    static std::string firstWordOf(const std::string& command) {
+        return command.substr(0, command.find(' '));
+    }
+};
+
+TEST_P(PlayScriptRunByAShell, EndsByCtrlCWithEchoOn) {
+    startTheShell();
+    ASSERT_FALSE(HasFailure());
+    typeCommandStartingTheGame(GetParam().command + std::string(" ") + playCommand);
+    ASSERT_FALSE(HasFailure());
+    expectTheTypedArrowHidden();
+    ASSERT_FALSE(HasFailure());
+
+    game->type("\x03");
+    waitForTheGameToEnd();
+    ASSERT_FALSE(HasFailure());
+    const std::string view = nextCommandsView();
+    EXPECT_EQ(statusIn(view), 128 + SIGINT) << view;
+    EXPECT_EQ(echoIn(view), true) << view;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreters, PlayScriptRunByAShell, testing::ValuesIn(interpreters),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Under setsid, or with its input redirected, as in CI: play.sh just runs the game.
