@@ -13,10 +13,11 @@ purpose=${1:-test}
 # whether the terminal it is started from is an X11 window.
 play=(cmake ninja-build make g++ libsfml-dev libx11-dev xterm x11-utils)
 # sway with XWayland and foot make a headless Wayland desktop for the tests, and the
-# Wayland and xkbcommon libraries their virtual keyboard.
+# Wayland and xkbcommon libraries their virtual keyboard. make run's script is tried at the
+# prompt of each of the shells zsh, fish, busybox's ash and mksh, besides bash and dash.
 test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev libgmock-dev
     libbenchmark-dev xvfb sway xwayland foot fonts-dejavu-core libwayland-dev
-    libxkbcommon-dev pkgconf desktop-file-utils appstream)
+    libxkbcommon-dev pkgconf desktop-file-utils appstream zsh fish busybox mksh)
 # gio (libglib2.0-bin) starts the installed menu entry as a desktop does, and xmllint
 # (libxml2-utils) reads the AppStream metadata.
 test+=(libglib2.0-bin libxml2-utils)

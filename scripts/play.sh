@@ -5,6 +5,12 @@
 # menu's entry does.
 #
 #   scripts/play.sh BUILD_DIR
+#
+# The game reads the arrow keys from the window system, never from its terminal, so a
+# terminal that echoes would show each key pressed (^[[C and the like) between the boards.
+# The game leaves the terminal's modes alone, since without signal handlers of its own it
+# could not put them back on every way out; this script turns the echo off around the
+# game and puts the modes back however the game ends.
 set -eu
 build=${1:?usage: play.sh BUILD_DIR}
 
@@ -16,8 +22,48 @@ inX11Terminal() {
     xwininfo -id "$WINDOWID" >/dev/null 2>&1
 }
 
+# Whether this script's process group is the one in front of its controlling terminal.
+# Only that one may change the terminal's modes: from the background stty is stopped by
+# SIGTTOU, and once let on, or with SIGTTOU ignored, it changes the modes of whatever is
+# in front. /proc gives the terminal's foreground group, which sh cannot ask for.
+inFrontOfTerminal() {
+    stat=$(cat "/proc/$$/stat" 2>/dev/null) || return 1
+    # After the command name, which may hold anything: state, parent, group, session,
+    # terminal, the terminal's foreground group.
+    # shellcheck disable=SC2086
+    set -- ${stat##*') '}
+    [ "$#" -ge 6 ] && [ "$3" = "$6" ]
+}
+
+restoreModes() {
+    if inFrontOfTerminal; then
+        stty "$modes" </dev/tty 2>/dev/null || :
+    fi
+}
+
+# Runs the command with the terminal's echo off when this script is in front of one, and
+# passes its status on. A signal that this script gets itself, as the whole foreground
+# group gets Ctrl-C, ends it too once the modes are back, so that make and the shell see
+# the player's Ctrl-C rather than an error; a signal that ends the game alone gives
+# 128 + its number, as a shell reports it.
+runWithoutEcho() {
+    if [ -t 0 ] && inFrontOfTerminal && modes=$( (stty -g </dev/tty) 2>/dev/null); then
+        trap restoreModes EXIT
+        for signal in HUP INT QUIT TERM; do
+            # Without its EXIT trap too, mksh would run it on the way out and end with
+            # its status instead of the signal.
+            # shellcheck disable=SC2064
+            trap "restoreModes; trap - EXIT $signal; kill -s $signal \$\$" "$signal"
+        done
+        stty -echo </dev/tty
+    fi
+    status=0
+    "$@" || status=$?
+    exit "$status"
+}
+
 if [ -n "${WAYLAND_DISPLAY:-}" ] && ! inX11Terminal; then
     echo "This terminal is not an X11 window, so tileslide opens in an xterm window of its own."
     exec "$build/tileslide-xterm"
 fi
-exec "$build/tileslide"
+runWithoutEcho "$build/tileslide"

@@ -10,6 +10,8 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -211,7 +213,24 @@ TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
     EXPECT_EQ(FollowedFile(inFolder("err")).restAfter(0ms), "");
 }
 
-TEST_F(WaylandDesktop, MakeRunFromAWaylandNativeTerminalOpensTheGameInXterm) {
+// What a Wayland-native terminal leaves in WINDOWID: nothing, or a number that an X11
+// terminal it was started from set, which names no window of XWayland. The number taken is
+// the first window that the last of XWayland's 256 clients would make: a fresh session has
+// no such client.
+struct NativeTerminalWindowId {
+    const char* name;
+    std::optional<std::string> windowId;
+};
+
+void PrintTo(const NativeTerminalWindowId& id, std::ostream* out) {
+    *out << id.name;
+}
+
+class MakeRunFromAWaylandNativeTerminal
+    : public WaylandDesktop,
+      public testing::WithParamInterface<NativeTerminalWindowId> {};
+
+TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXterm) {
     const std::string prefix = install();
     // Where the session's user can read it, as the build's own folder may not be.
     const std::string play = inFolder("play.sh");
@@ -220,6 +239,9 @@ TEST_F(WaylandDesktop, MakeRunFromAWaylandNativeTerminalOpensTheGameInXterm) {
     SwaySession::Environment environment = xtermLoggingTo(log);
     environment.insert(environment.end(),
                        {{"PLAY", play}, {"BUILD", prefix + "/bin"}, {"NOTE", inFolder("note")}});
+    if (GetParam().windowId) {
+        environment.emplace_back("WINDOWID", *GetParam().windowId);
+    }
     // As a player does, `make run` starts once Enter is typed in the terminal: by then the
     // terminal has the focus, and xterm, mapped later, takes it. Started at once, xterm may
     // be mapped before the terminal on a loaded machine, which then keeps the focus.
@@ -237,3 +259,9 @@ TEST_F(WaylandDesktop, MakeRunFromAWaylandNativeTerminalOpensTheGameInXterm) {
     expectTheStart(shown);
     expectTheGameToGetTheKeys(shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowIds, MakeRunFromAWaylandNativeTerminal,
+                         testing::Values(NativeTerminalWindowId{"NoWindowId", std::nullopt},
+                                         NativeTerminalWindowId{"StaleWindowId",
+                                                                std::to_string(255 << 21 | 1)}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -41,7 +41,9 @@ void restoreSignalsAsAShellLeavesThem() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    for (const int reset : {SIGPIPE, SIGINT, SIGQUIT}) {
+        signal(reset, SIG_DFL);
+    }
 }
 
 int exitStatusFrom(int waitStatus) {

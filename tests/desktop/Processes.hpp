@@ -19,8 +19,9 @@ std::optional<std::string> findOnPath(const std::string& program);
 // strings must outlive the pointers.
 std::vector<char*> execArguments(const std::vector<std::string>& words);
 
-// In a child about to exec: no signal blocked and SIGPIPE at its default, as a shell starts
-// a program, whatever the test runner set for itself.
+// In a child about to exec: no signal blocked, and SIGPIPE and the signals of Ctrl-C and
+// Ctrl-\ at their defaults, as an interactive shell starts a program, whatever the test
+// runner set for itself (run in the background of a script, it has the two ignored).
 void restoreSignalsAsAShellLeavesThem();
 
 // A status from waitpid as a shell gives it: the exit status, or 128 + the signal.

@@ -151,9 +151,16 @@ PtyProgram::~PtyProgram() {
 }
 
 void PtyProgram::killSession() {
+    for (const pid_t process : sessionProcesses()) {
+        kill(process, SIGKILL);
+    }
+}
+
+std::vector<pid_t> PtyProgram::sessionProcesses() const {
+    std::vector<pid_t> found;
     DIR* processes = opendir("/proc");
     if (processes == nullptr) {
-        return;
+        return found;
     }
     while (const dirent* entry = readdir(processes)) {
         const pid_t process = static_cast<pid_t>(std::atoi(entry->d_name));
@@ -168,11 +175,24 @@ void PtyProgram::killSession() {
         pid_t parent = 0;
         pid_t group = 0;
         pid_t session = 0;
-        if (fields >> state >> parent >> group >> session && session == pid) {
-            kill(process, SIGKILL);
+        // A zombie has ended; only its parent's wait is left.
+        if (fields >> state >> parent >> group >> session && session == pid && state != 'Z') {
+            found.push_back(process);
         }
     }
     closedir(processes);
+    return found;
+}
+
+std::optional<pid_t> PtyProgram::processNamed(const std::string& name) const {
+    for (const pid_t process : sessionProcesses()) {
+        std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
+        std::string command;
+        if (std::getline(comm, command) && command == name) {
+            return process;
+        }
+    }
+    return std::nullopt;
 }
 
 bool PtyProgram::readSome(Duration timeout) {
@@ -215,6 +235,21 @@ bool PtyProgram::expectText(const std::string& text, Duration timeout) {
     }
     pending.erase(0, text.size());
     return true;
+}
+
+std::optional<std::string> PtyProgram::outputUpTo(const std::string& text, Duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const std::size_t found = pending.find(text);
+        if (found != std::string::npos) {
+            std::string taken = pending.substr(0, found + text.size());
+            pending.erase(0, taken.size());
+            return taken;
+        }
+        if (!readSome(Duration(millisecondsUntil(deadline))) && Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+    }
 }
 
 std::string PtyProgram::outputWithin(Duration time) {
@@ -305,6 +340,12 @@ void PtyProgram::type(const std::string& bytes) {
     if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         throw std::runtime_error("cannot type into the pseudo-terminal");
     }
+}
+
+bool PtyProgram::echoes() const {
+    termios settings{};
+    tcgetattr(slave, &settings);
+    return (settings.c_lflag & ECHO) != 0;
 }
 
 std::string PtyProgram::unreadTerminalInput() {

@@ -66,6 +66,11 @@ public:
     // come in time.
     bool expectText(const std::string& text, Duration timeout);
 
+    // Waits until text comes in the terminal output not yet taken, and takes and returns
+    // everything up to and including it, such as what a shell writes before a command's
+    // output; nothing if it does not come in time.
+    std::optional<std::string> outputUpTo(const std::string& text, Duration timeout);
+
     // Collects output for the given time, then takes everything not yet taken.
     std::string outputWithin(Duration time);
 
@@ -86,11 +91,18 @@ public:
     // What the program's descriptor fd is open on, such as "/dev/null".
     std::string openFileOf(int fd) const;
 
+    // A process of that name (its command name, as ps shows it) running in the program's
+    // session, such as a game that a shell started; nothing when there is none.
+    std::optional<pid_t> processNamed(const std::string& name) const;
+
     // Sends the signal to the program.
     void signal(int signalNumber);
 
     // Bytes typed on the terminal's keyboard, as the terminal emulator would send them.
     void type(const std::string& bytes);
+
+    // Whether the terminal echoes what is typed into it, as its modes stand now.
+    bool echoes() const;
 
     // What lies in the terminal's input, unread, for the next program on it (the shell).
     std::string unreadTerminalInput();
@@ -109,6 +121,9 @@ private:
 
     // Kills every process left in the program's session, such as a job it started.
     void killSession();
+
+    // The processes in the program's session that have not ended, itself among them.
+    std::vector<pid_t> sessionProcesses() const;
 
     pid_t pid = -1;
     int master = -1;
