@@ -58,6 +58,14 @@ bool SessionProgram::isRunning() {
     return !status;
 }
 
+std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (isRunning() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return status;
+}
+
 std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboard) {
     for (const char* program : {"sway", "Xwayland"}) {
         if (!processes::findOnPath(program)) {
@@ -138,11 +146,23 @@ SessionProgram SwaySession::run(const std::vector<std::string>& command,
 SessionProgram SwaySession::type(const std::vector<std::string>& keys,
                                  std::chrono::milliseconds hold,
                                  std::chrono::milliseconds pause) const {
+    return typeWith("-P", keys, hold, pause);
+}
+
+SessionProgram SwaySession::typeUntilSeen(const std::vector<std::string>& keys,
+                                          std::chrono::milliseconds hold,
+                                          std::chrono::milliseconds pause) const {
+    return typeWith("-W", keys, hold, pause);
+}
+
+SessionProgram SwaySession::typeWith(const std::string& press, const std::vector<std::string>& keys,
+                                     std::chrono::milliseconds hold,
+                                     std::chrono::milliseconds pause) const {
     // Pressed and released apart: a press and release at the same instant falls between
     // two of the game's questions.
     std::vector<std::string> command = {keyboard(), "-s", "300"};
     for (const std::string& key : keys) {
-        command.insert(command.end(), {"-P", key, "-s", std::to_string(hold.count()), "-p", key,
+        command.insert(command.end(), {press, key, "-s", std::to_string(hold.count()), "-p", key,
                                        "-s", std::to_string(pause.count())});
     }
     return run(command);
