@@ -45,15 +45,15 @@ SessionProgram::SessionProgram(SessionProgram&& other) noexcept
     : pid(std::exchange(other.pid, -1)), status(other.status) {}
 
 SessionProgram::~SessionProgram() {
-    if (pid > 0 && isRunning()) {
+    // Reaped only now, so that the process group stopped is still the program's own.
+    if (pid > 0) {
         processes::stopAndReap(pid, SIGTERM, true);
     }
 }
 
 bool SessionProgram::isRunning() {
-    int waitStatus = 0;
-    if (!status && waitpid(pid, &waitStatus, WNOHANG) == pid) {
-        status = processes::exitStatusFrom(waitStatus);
+    if (!status) {
+        status = processes::statusOfEnded(pid);
     }
     return !status;
 }
