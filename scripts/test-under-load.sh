@@ -9,8 +9,8 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
 case $runs in
-'' | *[!0-9]*)
-    echo "usage: test-under-load.sh [BUILD_DIR [RUNS]]" >&2
+'' | *[!0-9]* | 0)
+    echo "usage: test-under-load.sh [BUILD_DIR [RUNS]]   (RUNS at least 1)" >&2
     exit 2
     ;;
 esac
@@ -22,7 +22,11 @@ fi
 loops=$((2 * $(nproc)))
 log=$(mktemp)
 busy=()
+tests=
 stopLoad() {
+    if [ -n "$tests" ]; then
+        kill "$tests" 2>/dev/null || true
+    fi
     if [ "${#busy[@]}" -gt 0 ]; then
         kill "${busy[@]}" 2>/dev/null || true
         wait "${busy[@]}" 2>/dev/null || true
@@ -39,11 +43,15 @@ done
 
 passed=0
 for run in $(seq "$runs"); do
-    if ! ctest --test-dir "$build" -L desktop --output-on-failure >"$log" 2>&1; then
+    # In the background, so that a signal ends the wait at once and the trap runs.
+    ctest --test-dir "$build" -L desktop --output-on-failure >"$log" 2>&1 &
+    tests=$!
+    if ! wait "$tests"; then
         cat "$log"
         echo "desktop tests under $loops busy loops: run $run of $runs failed, after $passed passed"
         exit 1
     fi
+    tests=
     passed=$((passed + 1))
     echo "run $run of $runs: $(grep -E 'tests passed' "$log")"
 done
