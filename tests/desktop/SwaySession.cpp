@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,6 +194,7 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
     const std::vector<char*> envp = processes::execArguments(environment);
     const std::string log =
         home + "/" + command.front().substr(command.front().rfind('/') + 1) + ".log";
+    const pid_t test = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -209,6 +211,12 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
         closefrom(STDERR_FILENO + 1);
         processes::restoreSignalsAsAShellLeavesThem();
         if (!takeOnItsUser()) {
+            _exit(126);
+        }
+        // A test killed at its time limit runs no destructor: the session's programs end
+        // with it, or else sway, XWayland, xterm and a polling game would run on for good.
+        // Asked for after the change of user, which clears it.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test) {
             _exit(126);
         }
         execvpe(argv.front(), argv.data(), envp.data());
