@@ -50,7 +50,7 @@ TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
     // The game asks for one key at a time, so both arrows must be down before it starts
     // a round of asking: they are pressed while it waits for Down to be released.
     keys().press(XK_Down);
-    std::this_thread::sleep_for(shortPress);
+    keys().waitUntilSeenDown(XK_Down);
     keys().press(XK_Left);
     keys().press(XK_Up);
     std::this_thread::sleep_for(shortPress);
@@ -60,10 +60,11 @@ TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
         << "Left and Up cannot be told apart on\n"
         << boards::toString(board);
 
-    std::this_thread::sleep_for(shortPress);
+    // Each is seen again once the game asks for a key after the board before.
+    keys().waitUntilSeenDown(XK_Left);
     keys().release(XK_Left);
     expectMove(left);
-    std::this_thread::sleep_for(shortPress);
+    keys().waitUntilSeenDown(XK_Up);
     keys().release(XK_Up);
     expectMove(up);
     expectNoMoreOutputWithin(200ms);

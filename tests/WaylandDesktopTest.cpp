@@ -106,13 +106,17 @@ protected:
     // keyboard only once the compositor has given it focus; a press before then goes to
     // another window. xterm runs the game before its window is mapped, which on a fresh
     // system under load, with the font cache still to be made, took over ten seconds.
-    // Every board that comes must be a move to the left.
+    // Every board that comes must be a move to the left. Each try ends before the next
+    // starts, so that no key is left held down when its typing is stopped.
     void expectTheGameToGetTheKeys(FollowedFile& output) {
         bool moved = false;
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!moved && std::chrono::steady_clock::now() < deadline) {
-            const SessionProgram typing = session->type({arrows::left.keyName}, 40ms, 40ms);
-            for (auto block = output.nextBlock(1s); block; block = output.nextBlock(300ms)) {
+            SessionProgram typing = session->typeUntilSeen({arrows::left.keyName}, 40ms, 40ms);
+            // Once the game has seen the press, its board must come.
+            const bool seen = typing.waitForExit(typingTimeout) == 0;
+            for (auto block = output.nextBlock(seen ? boardTimeout : 300ms); block;
+                 block = output.nextBlock(300ms)) {
                 const auto after = boards::parseBlock(*block);
                 ASSERT_TRUE(after.has_value()) << "not a board block:\n" << *block;
                 ASSERT_EQ(boards::whyNotOneMove(board, kbdh::Left, *after), "");
@@ -134,14 +138,19 @@ protected:
             pressed.push_back(arrows::all[std::uniform_int_distribution<int>(0, 3)(random)]);
             keys.push_back(pressed.back().keyName);
         }
-        const SessionProgram typing = session->type(keys, 40ms, 40ms);
+        SessionProgram typing = session->typeUntilSeen(keys, 40ms, 40ms);
         for (std::size_t move = 0; !boards::gridFrom(board).isOver(); ++move) {
             ASSERT_LT(move, pressed.size());
             expectMoveIn(output, pressed.at(move));
             ASSERT_FALSE(HasFailure()) << "move " << move;
         }
         EXPECT_EQ(nextBoardIn(output), board) << "the final board again";
+        // The first key that nobody polls for ends the typing, released.
+        typing.waitForExit(typingTimeout);
     }
+
+    // Far longer than typing a few keys takes, even with each held until it is seen.
+    static constexpr std::chrono::milliseconds typingTimeout{30s};
 
     std::unique_ptr<SwaySession> session;
     boards::Cells board;
@@ -163,7 +172,8 @@ TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpe
 
     const std::string rest = shown.restAfter(1s);
     EXPECT_EQ(rest.find("tileslide:"), std::string::npos) << "nothing on standard error:\n" << rest;
-    EXPECT_TRUE(terminal.isRunning()) << "the window closed after game over";
+    EXPECT_TRUE(terminal.isRunning())
+        << "the window closed after game over, status " << terminal.exitStatus().value_or(-1);
 }
 
 TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
@@ -207,7 +217,7 @@ TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
     expectTheGameToGetTheKeys(output);
     ASSERT_FALSE(HasFailure());
 
-    const SessionProgram typing = session->type({"Up", "Right"}, 40ms, 40ms);
+    const SessionProgram typing = session->typeUntilSeen({"Up", "Right"}, 40ms, 40ms);
     expectMoveIn(output, arrows::up);
     expectMoveIn(output, arrows::right);
     EXPECT_EQ(FollowedFile(inFolder("err")).restAfter(0ms), "");
@@ -250,10 +260,16 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXterm) {
     FollowedFile note(inFolder("note"));
     bool started = false;
     for (int attempt = 0; attempt < 30 && !started; ++attempt) {
-        const SessionProgram typing = session->type({"Return"}, 40ms, 40ms);
-        started = note.waitFor("opens in an xterm window", 2s);
+        // Typed whole before the note is looked for, and only then again: an Enter typed
+        // while xterm opens would reach the game's terminal, and one stopped while held
+        // would repeat there.
+        SessionProgram typing = session->type({"Return"}, 40ms, 40ms);
+        typing.waitForExit(typingTimeout);
+        // The shell opens the note as soon as it has read the line.
+        started = note.waitUntilMade(2s);
     }
     ASSERT_TRUE(started) << "Enter did not reach the terminal";
+    ASSERT_TRUE(note.waitFor("opens in an xterm window", boardTimeout)) << note.restAfter(0ms);
 
     FollowedFile shown(log);
     expectTheStart(shown);

@@ -85,6 +85,9 @@ void DesktopGame::pressAndRelease(const Arrow& arrow, std::chrono::milliseconds 
         game->type(arrow.terminalSequence);
     }
     std::this_thread::sleep_for(hold);
+    // Held until the game has seen it, however late a loaded machine lets the game poll;
+    // a game that does not poll, such as one waiting to write, never sees it.
+    keys().waitUntilSeenDown(arrow.keysym);
     keys().release(arrow.keysym);
 }
 

@@ -44,7 +44,7 @@ inline constexpr std::chrono::milliseconds boardTimeout{5000};
 // The board of a block waited for for boardTimeout, wherever it was read: the block must
 // have come and be in the exact format.
 boards::Cells expectBoardIn(const std::optional<std::string>& block);
-// Long enough for the game's busy poll to see the key even on a loaded machine.
+// As short as a quick press by a person.
 inline constexpr std::chrono::milliseconds shortPress{40};
 
 class DesktopGame : public testing::Test {
@@ -75,6 +75,7 @@ protected:
     // client until then.
     KeyInjector& keys();
 
+    // Holds the arrow for at least the given time, and until the game has seen it.
     void pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold = shortPress);
 
     // Checks that the next board is the last one moved toward the arrow plus one new 2.

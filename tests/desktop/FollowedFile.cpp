@@ -84,6 +84,10 @@ bool FollowedFile::waitFor(const std::string& part, Duration timeout) {
         timeout);
 }
 
+bool FollowedFile::waitUntilMade(Duration timeout) {
+    return readUntil([&] { return std::ifstream(path).is_open(); }, timeout);
+}
+
 std::string FollowedFile::restAfter(Duration time) {
     std::this_thread::sleep_for(time);
     readMore();

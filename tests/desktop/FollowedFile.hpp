@@ -23,6 +23,9 @@ public:
     // Waits until the text not yet taken holds part; false if it does not come in time.
     bool waitFor(const std::string& part, Duration timeout);
 
+    // Waits until the file exists; false if it is not made in time.
+    bool waitUntilMade(Duration timeout);
+
     // Everything not yet taken, as it stands after the given time.
     std::string restAfter(Duration time);
 

@@ -2,9 +2,11 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <stdexcept>
 
-KeyInjector::KeyInjector(const std::string& display) : connection(XOpenDisplay(display.c_str())) {
+KeyInjector::KeyInjector(const std::string& display)
+    : connection(XOpenDisplay(display.c_str())), queries(display) {
     if (connection == nullptr) {
         throw std::runtime_error("cannot open X display " + display);
     }
@@ -28,6 +30,11 @@ void KeyInjector::press(unsigned long keysym) {
 
 void KeyInjector::release(unsigned long keysym) {
     send(keysym, false);
+}
+
+bool KeyInjector::waitUntilSeenDown(unsigned long keysym) {
+    queries.watch(XKeysymToKeycode(connection, keysym), false);
+    return queries.waitUntilSeenDown(std::chrono::seconds(5)) == KeyboardQueries::Outcome::Seen;
 }
 
 void KeyInjector::send(unsigned long keysym, bool down) {

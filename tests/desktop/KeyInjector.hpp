@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "KeyboardQueries.hpp"
+
 // Presses and releases keys on an X server through its XTest extension, as a keyboard
 // would: every client that asks the server for the keyboard state sees them.
 class KeyInjector {
@@ -19,8 +21,13 @@ public:
     void press(unsigned long keysym);
     void release(unsigned long keysym);
 
+    // Waits until a client that polls the keyboard, as the game does, has seen the key
+    // down since this call; false if none has within a few seconds, or none polls.
+    bool waitUntilSeenDown(unsigned long keysym);
+
 private:
     void send(unsigned long keysym, bool down);
 
     Display* connection;
+    KeyboardQueries queries;
 };

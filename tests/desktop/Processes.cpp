@@ -46,23 +46,29 @@ void restoreSignalsAsAShellLeavesThem() {
     }
 }
 
-int exitStatusFrom(int waitStatus) {
-    return WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : WEXITSTATUS(waitStatus);
+std::optional<int> statusOfEnded(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != pid) {
+        return std::nullopt;
+    }
+    return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
 }
 
 void stopAndReap(pid_t pid, int signalNumber, bool wholeGroup) {
     const pid_t target = wholeGroup ? -pid : pid;
     kill(target, signalNumber);
-    for (int wait = 0; wait < 200; ++wait) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            if (wholeGroup) {
-                kill(target, SIGKILL);
-            }
-            return;
+    bool ended = false;
+    for (int wait = 0; wait < 200 && !ended; ++wait) {
+        ended = statusOfEnded(pid).has_value();
+        if (!ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    kill(target, SIGKILL);
+    // Before the leader is reaped, while the group's number cannot be another's.
+    if (wholeGroup || !ended) {
+        kill(target, SIGKILL);
+    }
     waitpid(pid, nullptr, 0);
 }
 

@@ -24,8 +24,10 @@ std::vector<char*> execArguments(const std::vector<std::string>& words);
 // runner set for itself (run in the background of a script, it has the two ignored).
 void restoreSignalsAsAShellLeavesThem();
 
-// A status from waitpid as a shell gives it: the exit status, or 128 + the signal.
-int exitStatusFrom(int waitStatus);
+// The status of a child that has ended, as a shell gives it: the exit status, or 128 + the
+// signal; nothing while it runs. The child is left a zombie, unreaped: until then its number stays
+// its own, and is neither a new process's nor a new process group's or session's.
+std::optional<int> statusOfEnded(pid_t pid);
 
 // Sends the signal to the process, or to its whole process group, and reaps it; one that
 // has not ended within two seconds is killed.

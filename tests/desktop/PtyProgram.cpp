@@ -135,11 +135,13 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
 }
 
 PtyProgram::~PtyProgram() {
+    // The program, ended or not, is reaped only now: until then no new session can have
+    // its number, and only its own processes are killed.
     killSession();
     if (isRunning()) {
         kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
     }
+    waitpid(pid, nullptr, 0);
     if (output != master) {
         close(output);
     }
@@ -268,15 +270,10 @@ std::string PtyProgram::outputToTheEnd(Duration timeout) {
 }
 
 bool PtyProgram::isRunning() {
-    if (status) {
-        return false;
+    if (!status) {
+        status = processes::statusOfEnded(pid);
     }
-    int waitStatus = 0;
-    if (waitpid(pid, &waitStatus, WNOHANG) == pid) {
-        status = processes::exitStatusFrom(waitStatus);
-        return false;
-    }
-    return true;
+    return !status;
 }
 
 std::optional<int> PtyProgram::waitForExit(Duration timeout) {

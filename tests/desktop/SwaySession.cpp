@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,17 +46,25 @@ SessionProgram::SessionProgram(SessionProgram&& other) noexcept
     : pid(std::exchange(other.pid, -1)), status(other.status) {}
 
 SessionProgram::~SessionProgram() {
-    if (pid > 0 && isRunning()) {
+    // Reaped only now, so that the process group stopped is still the program's own.
+    if (pid > 0) {
         processes::stopAndReap(pid, SIGTERM, true);
     }
 }
 
 bool SessionProgram::isRunning() {
-    int waitStatus = 0;
-    if (!status && waitpid(pid, &waitStatus, WNOHANG) == pid) {
-        status = processes::exitStatusFrom(waitStatus);
+    if (!status) {
+        status = processes::statusOfEnded(pid);
     }
     return !status;
+}
+
+std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (isRunning() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return status;
 }
 
 std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboard) {
@@ -138,11 +147,23 @@ SessionProgram SwaySession::run(const std::vector<std::string>& command,
 SessionProgram SwaySession::type(const std::vector<std::string>& keys,
                                  std::chrono::milliseconds hold,
                                  std::chrono::milliseconds pause) const {
+    return typeWith("-P", keys, hold, pause);
+}
+
+SessionProgram SwaySession::typeUntilSeen(const std::vector<std::string>& keys,
+                                          std::chrono::milliseconds hold,
+                                          std::chrono::milliseconds pause) const {
+    return typeWith("-W", keys, hold, pause);
+}
+
+SessionProgram SwaySession::typeWith(const std::string& press, const std::vector<std::string>& keys,
+                                     std::chrono::milliseconds hold,
+                                     std::chrono::milliseconds pause) const {
     // Pressed and released apart: a press and release at the same instant falls between
     // two of the game's questions.
     std::vector<std::string> command = {keyboard(), "-s", "300"};
     for (const std::string& key : keys) {
-        command.insert(command.end(), {"-P", key, "-s", std::to_string(hold.count()), "-p", key,
+        command.insert(command.end(), {press, key, "-s", std::to_string(hold.count()), "-p", key,
                                        "-s", std::to_string(pause.count())});
     }
     return run(command);
@@ -173,6 +194,7 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
     const std::vector<char*> envp = processes::execArguments(environment);
     const std::string log =
         home + "/" + command.front().substr(command.front().rfind('/') + 1) + ".log";
+    const pid_t test = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -189,6 +211,12 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
         closefrom(STDERR_FILENO + 1);
         processes::restoreSignalsAsAShellLeavesThem();
         if (!takeOnItsUser()) {
+            _exit(126);
+        }
+        // A test killed at its time limit runs no destructor: the session's programs end
+        // with it, or else sway, XWayland, xterm and a polling game would run on for good.
+        // Asked for after the change of user, which clears it.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test) {
             _exit(126);
         }
         execvpe(argv.front(), argv.data(), envp.data());

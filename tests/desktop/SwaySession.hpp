@@ -22,6 +22,13 @@ public:
 
     bool isRunning();
 
+    // The exit status, 128 + the signal for a program killed by one; nothing if the
+    // program is still running after the timeout.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+
+    // The exit status, once the program has ended.
+    std::optional<int> exitStatus() const { return status; }
+
 private:
     pid_t pid;
     std::optional<int> status;
@@ -63,6 +70,15 @@ public:
     SessionProgram type(const std::vector<std::string>& keys, std::chrono::milliseconds hold,
                         std::chrono::milliseconds pause) const;
 
+    // Types the keys as type() does for an X11 program that polls the keyboard, as the
+    // game does: each key is held until the program has seen it, and at least for hold.
+    // Typing ends early, with status 2, at a key that the X server does not take because
+    // no X11 window has the focus, and with status 3 at one that nothing polls for, as
+    // after game over; it ends with 0 once every key was seen.
+    SessionProgram typeUntilSeen(const std::vector<std::string>& keys,
+                                 std::chrono::milliseconds hold,
+                                 std::chrono::milliseconds pause) const;
+
     // What sway and the programs started in the session have written, program by program.
     std::string messages() const;
 
@@ -76,6 +92,9 @@ private:
     // Takes on the session's user, if it is another one.
     bool takeOnItsUser() const;
 
+    // Types the keys, each pressed with the keyboard program's option press.
+    SessionProgram typeWith(const std::string& press, const std::vector<std::string>& keys,
+                            std::chrono::milliseconds hold, std::chrono::milliseconds pause) const;
     // The session's XDG_RUNTIME_DIR, where sway makes its Wayland socket.
     std::string runtimeFolder() const;
     // The session's copy of the virtual keyboard program.

@@ -4,10 +4,13 @@
 // keymap it holds, its own or the one given here; wtype numbers its keys from 9 up in a
 // keymap of its own, which some XWayland versions never take on, and there 9 is Escape.
 //
-//   tileslide-virtual-keyboard [-s MS | -P KEY | -p KEY]...
+//   tileslide-virtual-keyboard [-s MS | -P KEY | -p KEY | -W KEY]...
 //
 // -s waits MS milliseconds, -P presses KEY and -p releases it, in the order given; keys are
-// named as xkb names their key symbols ("Left", "Return").
+// named as xkb names their key symbols ("Left", "Return"). -W presses KEY and waits until
+// an X11 program polling the keyboard of the X display in DISPLAY, as the game does, has
+// seen it down; if the X server takes no press (no X11 window has the focus), or nothing
+// polls, it releases KEY and ends there, with status 2 or 3.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -17,10 +20,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "KeyboardQueries.hpp"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace {
@@ -66,6 +71,22 @@ int fail(const std::string& why) {
     return 1;
 }
 
+// Long enough for the compositor to pass a key on to the X server on a loaded machine;
+// a key that the server has not taken by then went to a window of another kind.
+constexpr std::chrono::seconds pressTakenWithin{3};
+
+int statusOf(KeyboardQueries::Outcome outcome) {
+    switch (outcome) {
+        case KeyboardQueries::Outcome::Seen:
+            return 0;
+        case KeyboardQueries::Outcome::PressNotTaken:
+            return 2;
+        case KeyboardQueries::Outcome::NotSeen:
+            return 3;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +121,17 @@ int main(int argc, char** argv) {
     wl_display_roundtrip(display);
 
     const auto start = std::chrono::steady_clock::now();
-    for (int index = 1; index + 1 < argc; index += 2) {
+    const auto send = [&](std::uint32_t code, bool pressed) {
+        const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        zwp_virtual_keyboard_v1_key(
+            keyboard, static_cast<std::uint32_t>(time.count()), code,
+            pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+        wl_display_flush(display);
+    };
+    std::unique_ptr<KeyboardQueries> queries;
+    int status = 0;
+    for (int index = 1; index + 1 < argc && status == 0; index += 2) {
         const std::string option = argv[index];
         const std::string value = argv[index + 1];
         if (option == "-s") {
@@ -109,15 +140,28 @@ int main(int argc, char** argv) {
             continue;
         }
         const auto code = keyCodeOf(keymap, value);
-        if ((option != "-P" && option != "-p") || !code) {
+        if ((option != "-P" && option != "-p" && option != "-W") || !code) {
             return fail("cannot type " + option + " " + value);
         }
-        const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        zwp_virtual_keyboard_v1_key(
-            keyboard, static_cast<std::uint32_t>(time.count()), *code,
-            option == "-P" ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
-        wl_display_flush(display);
+        if (option != "-W") {
+            send(*code, option == "-P");
+            continue;
+        }
+        try {
+            if (!queries) {
+                const char* x = std::getenv("DISPLAY");
+                queries = std::make_unique<KeyboardQueries>(x != nullptr ? x : "");
+            }
+        } catch (const std::exception& error) {
+            return fail(error.what());
+        }
+        // The X server numbers its keys 8 above the compositor's.
+        queries->watch(*code + 8, true);
+        send(*code, true);
+        status = statusOf(queries->waitUntilSeenDown(pressTakenWithin));
+        if (status != 0) {
+            send(*code, false);
+        }
     }
     wl_display_roundtrip(display);
     zwp_virtual_keyboard_v1_destroy(keyboard);
@@ -125,5 +169,5 @@ int main(int argc, char** argv) {
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
     wl_display_disconnect(display);
-    return 0;
+    return status;
 }

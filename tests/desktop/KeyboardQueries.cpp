@@ -1,0 +1,131 @@
+#include "KeyboardQueries.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/record.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A program that asks for the arrows one after the other, as the game does, has asked for
+// each of them within four answers; one more covers an answer that ended its wait for the
+// release of the key before.
+constexpr int answersThatShowAKeyToAPoller = 5;
+
+// A polling game asks many times a millisecond, and is not kept from running this long
+// even on a loaded machine; a game that does not ask for this long is not polling.
+constexpr std::chrono::milliseconds noPolling{500};
+
+// The size of the answer to QueryKeymap: a reply header, then a bit for each key code.
+constexpr unsigned long keymapAnswerBytes = 40;
+
+void takeRecorded(XPointer closure, XRecordInterceptData* recorded) {
+    reinterpret_cast<KeyboardQueries*>(closure)->take(recorded->id_base, recorded->category,
+                                                      recorded->data, recorded->data_len * 4);
+    XRecordFreeData(recorded);
+}
+
+}  // namespace
+
+KeyboardQueries::KeyboardQueries(const std::string& display)
+    : control(XOpenDisplay(display.c_str())), data(XOpenDisplay(display.c_str())) {
+    int major = 0;
+    int minor = 0;
+    if (control == nullptr || data == nullptr ||
+        XRecordQueryVersion(control, &major, &minor) == 0) {
+        if (control != nullptr) {
+            XCloseDisplay(control);
+        }
+        if (data != nullptr) {
+            XCloseDisplay(data);
+        }
+        throw std::runtime_error("cannot record on X display " + display);
+    }
+    XRecordRange* range = XRecordAllocRange();
+    range->core_requests = {X_NoOperation, X_NoOperation};
+    range->core_replies = {X_QueryKeymap, X_QueryKeymap};
+    range->device_events = {KeyPress, KeyRelease};
+    XRecordClientSpec clients = XRecordAllClients;
+    context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
+    XFree(range);
+    XSync(control, False);
+    XRecordEnableContextAsync(data, context, takeRecorded, reinterpret_cast<XPointer>(this));
+    XFlush(data);
+}
+
+KeyboardQueries::~KeyboardQueries() {
+    XRecordDisableContext(control, context);
+    XRecordFreeContext(control, context);
+    XSync(control, False);
+    XCloseDisplay(data);
+    XCloseDisplay(control);
+}
+
+void KeyboardQueries::watch(unsigned keycode, bool pressToCome) {
+    watched = keycode;
+    this->pressToCome = pressToCome;
+    pressTaken = false;
+    answers.clear();
+    // Whatever the server does after it has dispatched this comes after the call.
+    XNoOp(control);
+    XSync(control, False);
+    ++marksSent;
+}
+
+KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const bool down = marksSeen == marksSent && (pressTaken || !pressToCome);
+        const bool seen = std::any_of(answers.begin(), answers.end(), [](const auto& client) {
+            return client.second >= answersThatShowAKeyToAPoller;
+        });
+        if (seen) {
+            return Outcome::Seen;
+        }
+        const auto now = Clock::now();
+        if (down && now - lastAnswer >= noPolling) {
+            return Outcome::NotSeen;
+        }
+        if (now >= deadline) {
+            return down ? Outcome::NotSeen : Outcome::PressNotTaken;
+        }
+        readFor(std::min(std::chrono::duration_cast<Duration>(deadline - now), Duration(10)));
+    }
+}
+
+void KeyboardQueries::readFor(Duration time) {
+    pollfd ready{ConnectionNumber(data), POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(time.count()));
+    XRecordProcessReplies(data);
+}
+
+void KeyboardQueries::take(unsigned long client, int category, const unsigned char* recorded,
+                           unsigned long length) {
+    if (category == XRecordFromClient && length > 0 && recorded[0] == X_NoOperation) {
+        ++marksSeen;
+        lastAnswer = Clock::now();
+        return;
+    }
+    if (category != XRecordFromServer || length < 2 || marksSeen != marksSent) {
+        return;
+    }
+    const unsigned code = recorded[1];
+    if ((recorded[0] == KeyPress || recorded[0] == KeyRelease) && code == watched) {
+        // Only answers from the press on show it to a poller.
+        pressTaken = recorded[0] == KeyPress;
+        answers.clear();
+        lastAnswer = Clock::now();
+    } else if (recorded[0] == X_Reply && length >= keymapAnswerBytes) {
+        const unsigned char* keys = recorded + 8;
+        const bool watchedDown = (keys[watched / 8] & (1U << (watched % 8))) != 0;
+        if (watchedDown && (pressTaken || !pressToCome)) {
+            ++answers[client];
+        }
+        lastAnswer = Clock::now();
+    }
+}

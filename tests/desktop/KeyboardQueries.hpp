@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+
+struct _XDisplay;
+
+// What an X server answers its clients when they ask for the keyboard state, as the game
+// does to poll the arrow keys, watched through the server's RECORD extension. A key held
+// down can then be released once the game has seen it, rather than after a time that a
+// loaded machine may not give the game to run in.
+class KeyboardQueries {
+public:
+    using Duration = std::chrono::milliseconds;
+
+    enum class Outcome {
+        Seen,
+        // The server took no press of the key: on a Wayland desktop, no X11 window had the
+        // focus.
+        PressNotTaken,
+        // The key was down, but no client polled the keyboard enough meanwhile, such as a
+        // game waiting for room to write its board.
+        NotSeen,
+    };
+
+    // Connects to the display and starts watching; throws std::runtime_error when it cannot
+    // connect, or when the server lacks RECORD.
+    explicit KeyboardQueries(const std::string& display);
+    KeyboardQueries(const KeyboardQueries&) = delete;
+    KeyboardQueries& operator=(const KeyboardQueries&) = delete;
+    ~KeyboardQueries();
+
+    // Watches the key (an X key code) from now on: the wait below counts only answers that
+    // the server gives after this call and, when pressToCome, after it takes the key's next
+    // press, which the caller makes after this call.
+    void watch(unsigned keycode, bool pressToCome);
+
+    // Waits until one client has been answered with the watched key down so many times
+    // that it has asked for that key, whichever key it was waiting on. Gives up after the
+    // timeout, or once the key is down and no client has asked for a while.
+    Outcome waitUntilSeenDown(Duration timeout);
+
+    // Takes in one thing the server recorded: the RECORD extension's callback.
+    void take(unsigned long client, int category, const unsigned char* data, unsigned long length);
+
+private:
+    // Takes in what has come from the server, waiting at most the given time for it.
+    void readFor(Duration time);
+
+    _XDisplay* control;
+    _XDisplay* data;
+    unsigned long context = 0;
+
+    // Marks sent, and marks seen come back: a mark is a request that only this watch makes.
+    unsigned long marksSent = 0;
+    unsigned long marksSeen = 0;
+    unsigned watched = 0;
+    bool pressToCome = false;
+    bool pressTaken = false;
+    // The answers with the watched key down, by client, counted since the watch began.
+    std::map<unsigned long, int> answers;
+    std::chrono::steady_clock::time_point lastAnswer;
+};
