@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         return fail("cannot connect to the Wayland display");
     }
     Globals globals;
-    wl_registry_add_listener(wl_display_get_registry(display), &registryListener, &globals);
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
     if (globals.seat == nullptr || globals.manager == nullptr) {
         return fail("the compositor offers no seat or no virtual keyboard");
@@ -166,6 +167,10 @@ int main(int argc, char** argv) {
     wl_display_roundtrip(display);
     zwp_virtual_keyboard_v1_destroy(keyboard);
     wl_display_roundtrip(display);
+    // Freed, so that under the leak checker the status is still the typing's own.
+    zwp_virtual_keyboard_manager_v1_destroy(globals.manager);
+    wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
     wl_display_disconnect(display);
