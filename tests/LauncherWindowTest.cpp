@@ -14,13 +14,14 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "BoardText.hpp"
 #include "DesktopGame.hpp"
 #include "Processes.hpp"
+#include "RequiredTests.hpp"
+#include "ScratchFolder.hpp"
 #include "TopLevelWindows.hpp"
 
 using namespace std::chrono_literals;
@@ -38,20 +39,6 @@ const std::string gameOverLine = "Game over. " + leaveLine;
 // The launcher beside the game under test, as both are built and installed.
 std::string launcherUnderTest() {
     return (fs::path(programUnderTest()).parent_path() / "tileslide-xterm").string();
-}
-
-bool everyTestMustRun() {
-    const char* required = std::getenv("TILESLIDE_REQUIRE_ALL_TESTS");
-    return required != nullptr && std::string(required) == "ON";
-}
-
-// A folder of the test's own, to be removed with fs::remove_all.
-std::string makeScratchFolder() {
-    std::string name = (fs::temp_directory_path() / "tileslide-launcher-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
-    }
-    return name;
 }
 
 std::string quotedForShell(const std::string& word) {
@@ -114,12 +101,13 @@ protected:
         }
         const auto xterm = processes::findOnPath("xterm");
         if (!xterm) {
-            if (everyTestMustRun()) {
+            if (requireAllTests()) {
                 FAIL() << "every test must run, but xterm is not installed (Debian package xterm)";
             }
             GTEST_SKIP() << "launcher tests skipped: xterm is not installed (Debian package xterm)";
         }
-        folder = makeScratchFolder();
+        scratch.emplace("tileslide-launcher");
+        folder = scratch->path.string();
         log = folder + "/xterm.log";
         // The xterm that the launcher finds first on PATH logs everything its terminal shows.
         writeProgram(folder + "/bin/xterm", "#!/bin/sh\nexec " + quotedForShell(*xterm) +
@@ -129,9 +117,7 @@ protected:
 
     void TearDown() override {
         game.reset();
-        if (!folder.empty()) {
-            fs::remove_all(folder);
-        }
+        scratch.reset();
     }
 
     // Starts the launcher and waits for its window, which is then given the focus, as the
@@ -176,6 +162,7 @@ protected:
         EXPECT_TRUE(windows->isShown(window));
     }
 
+    std::optional<ScratchFolder> scratch;
     std::string folder;
     std::string log;
     std::optional<TopLevelWindows> windows;
@@ -261,21 +248,15 @@ void PrintTo(const UnopenableWindow& unopenable, std::ostream* out) {
 
 class LauncherWithoutAWindow : public testing::TestWithParam<UnopenableWindow> {
 protected:
-    void TearDown() override {
-        if (!folder.empty()) {
-            fs::remove_all(folder);
-        }
-    }
-
-    std::string folder;
+    std::optional<ScratchFolder> scratch;
 };
 
 TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwn) {
     PtyProgram::Options options;
     options.display = GetParam().display;
     if (!GetParam().xtermInstalled) {
-        folder = makeScratchFolder();
-        options.environment.emplace_back("PATH", searchPathWithout("xterm", folder));
+        scratch.emplace("tileslide-launcher");
+        options.environment.emplace_back("PATH", searchPathWithout("xterm", scratch->path));
     }
     PtyProgram launcher(launcherUnderTest(), options);
     EXPECT_EQ(launcher.waitForExit(5s), 1);

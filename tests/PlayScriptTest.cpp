@@ -13,7 +13,6 @@
 #include <optional>
 #include <ostream>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -23,6 +22,8 @@
 #include "Boards.hpp"
 #include "DesktopGame.hpp"
 #include "Processes.hpp"
+#include "RequiredTests.hpp"
+#include "ScratchFolder.hpp"
 
 using namespace std::chrono_literals;
 
@@ -95,29 +96,6 @@ void PrintTo(const Interpreter& interpreter, std::ostream* out) {
     *out << interpreter.name;
 }
 
-bool allTestsRequired() {
-    const char* required = std::getenv("TILESLIDE_REQUIRE_ALL_TESTS");
-    return required != nullptr && std::string(required) == "ON";
-}
-
-// A folder of the test's own, with a space in its path as a player's may have; removed
-// with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tileslide play.XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a scratch folder");
-        }
-        path = pattern;
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-
-    std::filesystem::path path;
-};
-
 // The terminal's local modes as `stty -a` lists them: whether echo is on; nothing when the
 // listing is not in the text.
 std::optional<bool> echoIn(const std::string& listing) {
@@ -160,7 +138,8 @@ protected:
         server->kill();
     }
 
-    ScratchFolder scratch;
+    // With a space in its path, as a player's may have.
+    ScratchFolder scratch{"tileslide play"};
 };
 
 // play.sh typed at the prompt of an interactive shell.
@@ -175,7 +154,7 @@ protected:
     void SetUp() override {
         for (const std::string& program : programs) {
             if (!processes::findOnPath(program)) {
-                if (allTestsRequired()) {
+                if (requireAllTests()) {
                     FAIL() << "every test must run, but " << program << " is not installed";
                 }
                 GTEST_SKIP() << program << " is not installed: its cases are skipped";
