@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Feeds CI's script checks that pass and checks that fail, side by side and one by one,
 # and checks its verdict: its exit status, the summary line, the status of each failed
-# check, and every check's output in its own.
+# check, every check's output in its own, and each failed check's output again after them
+# all.
 #
 #   ci_run.sh CI-RUN
 set -euo pipefail
@@ -59,6 +60,14 @@ for case in "${cases[@]}"; do
         if ((stubStatus != 0)); then
             grep -qF "$name (stub-check $name $stubStatus): FAILED with status $stubStatus" \
                 <<<"$output" || fail "$what: $name is not reported as failed"
+            # Read from the end, as when only the end of CI's output is kept: after every
+            # passed check's log, the failed one's output is told once more.
+            lastPassedLog=$(grep -n '^stub check .* status 0$' <<<"$output" | tail -n 1 |
+                cut -d: -f1)
+            account=$(sed -n "$((${lastPassedLog:-0} + 1)),\$p" <<<"$output" |
+                sed -n "/^======== $name failed/,/^======== [a-z-]* failed/p")
+            grep -qxF "stub check $name ends with status $stubStatus" <<<"$account" ||
+                fail "$what: the failure of $name is not told after the checks' logs"
         fi
     done
     if ((failures > 0)); then
