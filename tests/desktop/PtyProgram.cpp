@@ -207,10 +207,30 @@ bool PtyProgram::readSome(Duration timeout) {
     if (count <= 0) {
         return false;
     }
+    answerDeviceAttributesQueries(std::string_view(buffer, static_cast<std::size_t>(count)));
     // The terminal turns each newline into a carriage return and a newline.
     std::copy_if(buffer, buffer + count, std::back_inserter(pending),
                  [](char ch) { return ch != '\r'; });
     return true;
+}
+
+void PtyProgram::answerDeviceAttributesQueries(std::string_view written) {
+    if (output != master) {
+        return;
+    }
+    // What a VT220 with colour answers, as xterm and most terminals do.
+    constexpr std::string_view answer = "\x1b[?62;22c";
+    const std::string seen = lastOutputBytes + std::string(written);
+    for (const std::string_view query : {std::string_view("\x1b[c"), std::string_view("\x1b[0c")}) {
+        for (auto at = seen.find(query); at != std::string::npos; at = seen.find(query, at + 1)) {
+            // One that ended in the bytes kept from the last read has had its answer.
+            if (at + query.size() > lastOutputBytes.size()) {
+                type(std::string(answer));
+            }
+        }
+    }
+    // A query split between two reads is found whole in the next one.
+    lastOutputBytes = seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 3));
 }
 
 std::optional<std::string> PtyProgram::nextBlock(Duration timeout) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,11 @@ private:
     // Reads what is there, waiting at most the timeout for something; false on timeout.
     bool readSome(Duration timeout);
 
+    // Answers each Primary Device Attributes query in what the program wrote to the
+    // terminal, as a terminal emulator does: fish waits seconds for the answer before each
+    // prompt.
+    void answerDeviceAttributesQueries(std::string_view written);
+
     // Kills every process left in the program's session, such as a job it started.
     void killSession();
 
@@ -132,5 +138,7 @@ private:
     int errors = -1;
     std::optional<int> status;
     std::string pending;
+    // The last bytes written to the terminal, which may begin a query that the next read ends.
+    std::string lastOutputBytes;
     std::string errorText;
 };
