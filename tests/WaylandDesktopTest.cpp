@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoardText.hpp"
@@ -83,6 +84,30 @@ protected:
         const std::string resources = inFolder("xterm.resources");
         std::ofstream(resources) << "*logging: true\n*logFile: " << log << "\n";
         return {{"XENVIRONMENT", resources}};
+    }
+
+    // Starts an X11 program with start(attempt) and waits until sway shows its window. Under
+    // load, sway 1.10 at times never shows a new X11 window: XWayland's window manager lists
+    // it, but it is never mapped, and no key can reach it. The program is then ended and
+    // started again, with files of the new attempt's own.
+    template <typename Start>
+    SessionProgram startUntilShown(Start start) {
+        for (int attempt = 0;; ++attempt) {
+            SessionProgram program = start(attempt);
+            // Longer than xterm takes on a fresh system under load, font cache and all.
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            bool shown = false;
+            while (!shown && program.isRunning() && std::chrono::steady_clock::now() < deadline) {
+                shown = session->showsAnX11Window();
+                if (!shown) {
+                    std::this_thread::sleep_for(100ms);
+                }
+            }
+            if (shown || attempt == 2) {
+                return program;
+            }
+            std::cout << "sway showed no window of the X11 program; it is started again\n";
+        }
     }
 
     // Reads the banner and the first board, which must come before anything else.
@@ -160,8 +185,11 @@ TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpe
     const std::string prefix = install();
     const auto command = execCommandOf(prefix + "/share/applications/tileslide.desktop");
     ASSERT_EQ(command, std::vector<std::string>{prefix + "/bin/tileslide-xterm"});
-    const std::string log = inFolder("xterm.log");
-    SessionProgram terminal = session->run(command, xtermLoggingTo(log));
+    std::string log;
+    SessionProgram terminal = startUntilShown([&](int attempt) {
+        log = inFolder("xterm-" + std::to_string(attempt) + ".log");
+        return session->run(command, xtermLoggingTo(log));
+    });
 
     FollowedFile shown(log);
     expectTheStart(shown);
@@ -207,12 +235,15 @@ TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
 
 TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
     const std::string prefix = install();
-    const SessionProgram terminal =
-        session->run({"xterm", "-e", "sh", "-c", "\"$TILESLIDE\" > \"$OUT\" 2> \"$ERR\""},
-                     {{"TILESLIDE", prefix + "/bin/tileslide"},
-                      {"OUT", inFolder("out")},
-                      {"ERR", inFolder("err")}});
-    FollowedFile output(inFolder("out"));
+    std::string out;
+    std::string err;
+    const SessionProgram terminal = startUntilShown([&](int attempt) {
+        out = inFolder("out-" + std::to_string(attempt));
+        err = inFolder("err-" + std::to_string(attempt));
+        return session->run({"xterm", "-e", "sh", "-c", "\"$TILESLIDE\" > \"$OUT\" 2> \"$ERR\""},
+                            {{"TILESLIDE", prefix + "/bin/tileslide"}, {"OUT", out}, {"ERR", err}});
+    });
+    FollowedFile output(out);
     expectTheStart(output);
     expectTheGameToGetTheKeys(output);
     ASSERT_FALSE(HasFailure());
@@ -220,7 +251,7 @@ TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
     const SessionProgram typing = session->typeUntilSeen({"Up", "Right"}, 40ms, 40ms);
     expectMoveIn(output, arrows::up);
     expectMoveIn(output, arrows::right);
-    EXPECT_EQ(FollowedFile(inFolder("err")).restAfter(0ms), "");
+    EXPECT_EQ(FollowedFile(err).restAfter(0ms), "");
 }
 
 // What a Wayland-native terminal leaves in WINDOWID: nothing, or a number that an X11

@@ -68,10 +68,10 @@ std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout
 }
 
 std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboard) {
-    for (const char* program : {"sway", "Xwayland"}) {
+    for (const char* program : {"sway", "Xwayland", "xprop"}) {
         if (!processes::findOnPath(program)) {
-            lastFailure() =
-                std::string(program) + " is not installed (Debian packages sway and xwayland)";
+            lastFailure() = std::string(program) +
+                            " is not installed (Debian packages sway, xwayland and x11-utils)";
             return nullptr;
         }
     }
@@ -115,11 +115,36 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
     }
     session->xDisplay = valueIn(environmentFile, "DISPLAY");
     session->wayland = valueIn(environmentFile, "WAYLAND_DISPLAY");
+    session->swaySocket = valueIn(environmentFile, "SWAYSOCK");
     if (session->xDisplay.empty() || session->wayland.empty()) {
         lastFailure() = "sway with XWayland did not come up within 10 s";
         return nullptr;
     }
+    // XWayland takes clients before sway's window manager has started on it, and sway
+    // 1.10 never shows a window mapped that early: no key ever reaches it.
+    const auto managed = Clock::now() + 30s;
+    while (!session->windowManagerStarted()) {
+        if (Clock::now() >= managed) {
+            lastFailure() = "sway's X window manager did not start within 30 s";
+            return nullptr;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
     return session;
+}
+
+bool SwaySession::showsAnX11Window() const {
+    SessionProgram check =
+        run({"sh", "-c", "swaymsg -t get_tree -r | grep -q '\"shell\": \"xwayland\"'"},
+            {{"SWAYSOCK", swaySocket}});
+    return check.waitForExit(10s) == 0;
+}
+
+bool SwaySession::windowManagerStarted() const {
+    // The window manager names a window of its own on the root window as it starts.
+    SessionProgram check =
+        run({"sh", "-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"});
+    return check.waitForExit(10s) == 0;
 }
 
 const std::string& SwaySession::whyNotStarted() {

@@ -79,6 +79,9 @@ public:
                                  std::chrono::milliseconds hold,
                                  std::chrono::milliseconds pause) const;
 
+    // Whether sway shows a window of an X11 program, which it can then give the focus.
+    bool showsAnX11Window() const;
+
     // What sway and the programs started in the session have written, program by program.
     std::string messages() const;
 
@@ -89,6 +92,9 @@ public:
 
 private:
     SwaySession(std::string home, uid_t user, gid_t group);
+    // Whether sway's window manager runs on XWayland, so that X11 windows mapped from now
+    // on are shown.
+    bool windowManagerStarted() const;
     // Takes on the session's user, if it is another one.
     bool takeOnItsUser() const;
 
@@ -110,4 +116,5 @@ private:
     pid_t sway = -1;
     std::string xDisplay;
     std::string wayland;
+    std::string swaySocket;
 };
