@@ -276,30 +276,38 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXterm) {
     // Where the session's user can read it, as the build's own folder may not be.
     const std::string play = inFolder("play.sh");
     std::ofstream(play) << std::ifstream(TILESLIDE_PLAY_SCRIPT).rdbuf();
-    const std::string log = inFolder("xterm.log");
-    SwaySession::Environment environment = xtermLoggingTo(log);
-    environment.insert(environment.end(),
-                       {{"PLAY", play}, {"BUILD", prefix + "/bin"}, {"NOTE", inFolder("note")}});
-    if (GetParam().windowId) {
-        environment.emplace_back("WINDOWID", *GetParam().windowId);
-    }
+    std::string log;
+    std::string noteFile;
+    bool started = false;
     // As a player does, `make run` starts once Enter is typed in the terminal: by then the
     // terminal has the focus, and xterm, mapped later, takes it. Started at once, xterm may
     // be mapped before the terminal on a loaded machine, which then keeps the focus.
-    const SessionProgram terminal = session->run(
-        {"foot", "sh", "-c", "read -r line; sh \"$PLAY\" \"$BUILD\" > \"$NOTE\""}, environment);
-    FollowedFile note(inFolder("note"));
-    bool started = false;
-    for (int attempt = 0; attempt < 30 && !started; ++attempt) {
-        // Typed whole before the note is looked for, and only then again: an Enter typed
-        // while xterm opens would reach the game's terminal, and one stopped while held
-        // would repeat there.
-        SessionProgram typing = session->type({"Return"}, 40ms, 40ms);
-        typing.waitForExit(typingTimeout);
-        // The shell opens the note as soon as it has read the line.
-        started = note.waitUntilMade(2s);
-    }
+    const SessionProgram terminal = startUntilShown([&](int attempt) {
+        log = inFolder("xterm-" + std::to_string(attempt) + ".log");
+        noteFile = inFolder("note-" + std::to_string(attempt));
+        SwaySession::Environment environment = xtermLoggingTo(log);
+        environment.insert(environment.end(),
+                           {{"PLAY", play}, {"BUILD", prefix + "/bin"}, {"NOTE", noteFile}});
+        if (GetParam().windowId) {
+            environment.emplace_back("WINDOWID", *GetParam().windowId);
+        }
+        SessionProgram foot = session->run(
+            {"foot", "sh", "-c", "read -r line; sh \"$PLAY\" \"$BUILD\" > \"$NOTE\""}, environment);
+        FollowedFile note(noteFile);
+        started = false;
+        for (int typed = 0; typed < 30 && !started; ++typed) {
+            // Typed whole before the note is looked for, and only then again: an Enter
+            // typed while xterm opens would reach the game's terminal, and one stopped
+            // while held would repeat there.
+            SessionProgram typing = session->type({"Return"}, 40ms, 40ms);
+            typing.waitForExit(typingTimeout);
+            // The shell opens the note as soon as it has read the line.
+            started = note.waitUntilMade(2s);
+        }
+        return foot;
+    });
     ASSERT_TRUE(started) << "Enter did not reach the terminal";
+    FollowedFile note(noteFile);
     ASSERT_TRUE(note.waitFor("opens in an xterm window", boardTimeout)) << note.restAfter(0ms);
 
     FollowedFile shown(log);
