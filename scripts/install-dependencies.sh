@@ -10,7 +10,8 @@ set -euo pipefail
 
 purpose=${1:-test}
 # xterm is the X11 terminal the game opens in under Wayland; xwininfo (x11-utils) tells
-# whether the terminal it is started from is an X11 window.
+# whether the terminal it is started from is an X11 window, and xprop, in the Wayland
+# tests, whether sway's X window manager has started.
 play=(cmake ninja-build make g++ libsfml-dev libx11-dev xterm x11-utils)
 # sway with XWayland and foot make a headless Wayland desktop for the tests, and the
 # Wayland and xkbcommon libraries their virtual keyboard. make run's script is tried at the
