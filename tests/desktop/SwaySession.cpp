@@ -120,8 +120,8 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
         lastFailure() = "sway with XWayland did not come up within 10 s";
         return nullptr;
     }
-    // XWayland takes clients before sway's window manager has started on it, and sway
-    // 1.10 never shows a window mapped that early: no key ever reaches it.
+    // XWayland takes clients before sway's window manager has started on it, and under
+    // load sway 1.10 at times never showed a window mapped that early: no key reached it.
     const auto managed = Clock::now() + 30s;
     while (!session->windowManagerStarted()) {
         if (Clock::now() >= managed) {
