@@ -134,17 +134,16 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
 }
 
 bool SwaySession::showsAnX11Window() const {
-    SessionProgram check =
-        run({"sh", "-c", "swaymsg -t get_tree -r | grep -q '\"shell\": \"xwayland\"'"},
-            {{"SWAYSOCK", swaySocket}});
-    return check.waitForExit(10s) == 0;
+    return succeeds("swaymsg -t get_tree -r | grep -q '\"shell\": \"xwayland\"'");
 }
 
 bool SwaySession::windowManagerStarted() const {
     // The window manager names a window of its own on the root window as it starts.
-    SessionProgram check =
-        run({"sh", "-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"});
-    return check.waitForExit(10s) == 0;
+    return succeeds("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'");
+}
+
+bool SwaySession::succeeds(const std::string& shellLine) const {
+    return run({"sh", "-c", shellLine}).waitForExit(10s) == 0;
 }
 
 const std::string& SwaySession::whyNotStarted() {
@@ -203,10 +202,13 @@ std::string SwaySession::keyboard() const {
 }
 
 std::vector<std::string> SwaySession::environmentWith(const Environment& environment) const {
-    std::vector<std::string> variables = {
-        "PATH=" + processes::searchPath(),    "HOME=" + home,
-        "XDG_RUNTIME_DIR=" + runtimeFolder(), "DISPLAY=" + xDisplay,
-        "WAYLAND_DISPLAY=" + wayland,         "LANG=C.UTF-8"};
+    std::vector<std::string> variables = {"PATH=" + processes::searchPath(),
+                                          "HOME=" + home,
+                                          "XDG_RUNTIME_DIR=" + runtimeFolder(),
+                                          "DISPLAY=" + xDisplay,
+                                          "WAYLAND_DISPLAY=" + wayland,
+                                          "SWAYSOCK=" + swaySocket,
+                                          "LANG=C.UTF-8"};
     for (const auto& [name, value] : environment) {
         variables.push_back(name + "=" + value);
     }

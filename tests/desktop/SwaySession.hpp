@@ -95,6 +95,8 @@ private:
     // Whether sway's window manager runs on XWayland, so that X11 windows mapped from now
     // on are shown.
     bool windowManagerStarted() const;
+    // Whether the shell line, run in the session, succeeds within 10 s.
+    bool succeeds(const std::string& shellLine) const;
     // Takes on the session's user, if it is another one.
     bool takeOnItsUser() const;
 
