@@ -52,17 +52,12 @@ cp "$package" "$root/tmp/"
 inside apt-get install -y --no-install-recommends "./tmp/$(basename "$package")" </dev/null
 installedPackages >"$root/tmp/after"
 pulled=$(comm -13 "$root/tmp/before" "$root/tmp/after")
-echo "It brought: $(tr '\n' ' ' <<<"$pulled")"
-if grep -E -- '-dev$|^(g\+\+|gcc|cpp)(-[0-9]+)?$' <<<"$pulled"; then
-    die "installing the package pulled in the development packages above"
-fi
+echo "It brought: $(xargs <<<"$pulled")"
+noDevelopmentPackages "$pulled" || die "installing the package pulled in development packages"
 
 echo "== the menu entry's command, and the terminal it opens the game in"
-entry=/usr/share/applications/tileslide.desktop
-entryCommand=$(inside sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
-[[ -n $entryCommand ]] || die "$entry has no Exec line"
-inside test -x "$entryCommand" || die "the menu entry's command $entryCommand is not installed"
-echo "the menu entry runs $entryCommand"
+startsThroughLauncher "$root" || die "the menu entry does not start the installed launcher"
+grep '^Exec=' "$root/usr/share/applications/tileslide.desktop"
 inside sh -c 'command -v xterm' || die "xterm did not come with the package"
 
 echo "== tileslide on a player's PATH, and its manual page"
@@ -89,12 +84,5 @@ gamesPlayed 2 "$playStatus" "$played" || die "the installed tileslide did not pl
 echo "== apt-get purge tileslide"
 inside dpkg-query -L tileslide >"$root/tmp/files"
 inside apt-get purge -y tileslide </dev/null
-left=()
-while read -r path; do
-    # A folder that another package owns too, such as /usr/games, stays.
-    if [[ -e $root$path || -L $root$path ]] && ! inside dpkg-query -S "$path" >/dev/null 2>&1; then
-        left+=("$path")
-    fi
-done <"$root/tmp/files"
-((${#left[@]} == 0)) || die "purging left these behind: ${left[*]}"
+nothingLeftBehind "$root" "$root/tmp/files" inside dpkg-query -S || die "apt-get purge left files behind"
 echo "== the package installs, plays and purges cleanly on Debian $suite"

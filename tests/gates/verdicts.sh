@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the self-tests of the gates; sourced, not run.
 
 failures=0
