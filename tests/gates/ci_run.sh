@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Feeds CI's script checks that pass and checks that fail, side by side and one by one,
 # and checks its verdict: its exit status, the summary line, the status of each failed
-# check, every check's output in its own, and each failed check's output again after them
-# all.
+# check, every check's output in its own, each check's standard error in its log, every
+# check run with REQUIRE_ALL_TESTS=ON, and each failed check's failure messages and the
+# end of its output again after them all. Then lists of checks it must refuse to run.
 #
 #   ci_run.sh CI-RUN
 set -euo pipefail
@@ -11,9 +12,17 @@ ciRun=${1:?usage: ci_run.sh CI-RUN}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
-# A check that says who it is and ends with the status it is given.
+# A check that says who it is and what it was given, and ends with the status it is given.
+# A failing one first gives a failure message as a test does, then more lines than the
+# end of a log that is told again, then a line on standard error, as make and ctest end.
 cat >"$work/bin/stub-check" <<'STUB'
 #!/bin/sh
+echo "stub check $1 runs with REQUIRE_ALL_TESTS=${REQUIRE_ALL_TESTS-}"
+if [ "$2" -ne 0 ]; then
+    echo "FAIL: stub failure message of $1"
+    seq -f "stub check $1 says line %g" 60
+    echo "stub check $1 says on standard error why it stops" >&2
+fi
 echo "stub check $1 ends with status $2"
 exit "$2"
 STUB
@@ -46,7 +55,8 @@ for case in "${cases[@]}"; do
     done
     rm -rf "$work/logs"
     status=0
-    output=$(PATH="$work/bin:$PATH" TILESLIDE_CI_CHECKS="$work/checks" \
+    # CI's script must ask for every test whatever its caller asked for.
+    output=$(PATH="$work/bin:$PATH" TILESLIDE_CI_CHECKS="$work/checks" REQUIRE_ALL_TESTS=OFF \
         TILESLIDE_CI_PARALLEL="$parallel" TILESLIDE_CI_LOGS="$work/logs" "$ciRun" 2>&1) ||
         status=$?
     what="with ${stubs[*]}, parallel=$parallel"
@@ -57,7 +67,11 @@ for case in "${cases[@]}"; do
         name=${stub%=*} stubStatus=${stub#*=}
         grep -qxF "stub check $name ends with status $stubStatus" <<<"$output" ||
             fail "$what: the output of $name is not shown"
+        grep -qxF "stub check $name runs with REQUIRE_ALL_TESTS=ON" "$work/logs/$name.log" ||
+            fail "$what: $name did not run with REQUIRE_ALL_TESTS=ON"
         if ((stubStatus != 0)); then
+            grep -qxF "stub check $name says on standard error why it stops" \
+                "$work/logs/$name.log" || fail "$what: the standard error of $name is not in its log"
             grep -qF "$name (stub-check $name $stubStatus): FAILED with status $stubStatus" \
                 <<<"$output" || fail "$what: $name is not reported as failed"
             # Read from the end, as when only the end of CI's output is kept: after every
@@ -66,8 +80,12 @@ for case in "${cases[@]}"; do
                 cut -d: -f1)
             account=$(sed -n "$((${lastPassedLog:-0} + 1)),\$p" <<<"$output" |
                 sed -n "/^======== $name failed/,/^======== [a-z-]* failed/p")
-            grep -qxF "stub check $name ends with status $stubStatus" <<<"$account" ||
-                fail "$what: the failure of $name is not told after the checks' logs"
+            for line in "FAIL: stub failure message of $name" \
+                "stub check $name says on standard error why it stops" \
+                "stub check $name ends with status $stubStatus"; do
+                grep -qxF "$line" <<<"$account" ||
+                    fail "$what: \"$line\" is not told again after the checks' logs"
+            done
         fi
     done
     if ((failures > 0)); then
@@ -77,15 +95,25 @@ for case in "${cases[@]}"; do
     fi
 done
 
-# A list of checks it cannot run ends it before anything runs.
-printf '%s\n' "fine stub-check fine 0" "Bad!Name stub-check bad 1" >"$work/checks"
-status=0
-output=$(PATH="$work/bin:$PATH" TILESLIDE_CI_CHECKS="$work/checks" \
-    TILESLIDE_CI_LOGS="$work/logs" "$ciRun" 2>&1) || status=$?
-((status == 2)) || fail "a check with a bad name: CI's script ended with $status, not 2"
-if grep -q 'stub check' <<<"$output"; then
-    fail "a check with a bad name: CI's script ran the checks: $output"
-fi
+# Lists of checks it cannot run end it with status 2 before anything runs: what is wrong |
+# the list, one check a line.
+refused=(
+    "a check with a bad name|fine stub-check fine 0;Bad!Name stub-check bad 1"
+    "a check with no command|fine stub-check fine 0;lonely"
+    "two checks of one name|twice stub-check twice 0;twice stub-check twice 1"
+    "no check at all|# only a comment"
+)
+for case in "${refused[@]}"; do
+    IFS='|' read -r what list <<<"$case"
+    tr ';' '\n' <<<"$list" >"$work/checks"
+    status=0
+    output=$(PATH="$work/bin:$PATH" TILESLIDE_CI_CHECKS="$work/checks" \
+        TILESLIDE_CI_LOGS="$work/logs" "$ciRun" 2>&1) || status=$?
+    ((status == 2)) || fail "$what: CI's script ended with $status, not 2: $output"
+    if grep -q 'stub check' <<<"$output"; then
+        fail "$what: CI's script ran the checks: $output"
+    fi
+done
 
 ((failures == 0)) || exit 1
 echo "CI's script: every verdict as expected, side by side and one by one"
