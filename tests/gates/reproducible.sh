@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Feeds the reproducibility check packages that differ and packages that do not: two small
 # packages of its own, and whole runs on a small project whose build either gives the same
-# bytes anywhere or writes the path of its checkout into the package.
+# bytes anywhere or writes the path of its checkout into the package, and one with
+# uncommitted changes, which fail the check in CI and are skipped elsewhere.
 #
 #   reproducible.sh CHECK-REPRODUCIBLE
 set -euo pipefail
@@ -96,6 +97,20 @@ mkdir -p "$outside"
 cp "$first" "$outside/"
 expectVerdict pass "a package in a build folder outside the checkout" \
     checkAsInCi --source "$project" "$outside/gatetest_1.0_all.deb"
+
+# Uncommitted changes: a clone of HEAD would build other source than the package's. In CI
+# the check fails, where a skip would pass unseen; elsewhere it skips, and says so.
+echo "changed data" >"$project/data"
+expectVerdict fail "a work tree with uncommitted changes, in CI" \
+    checkAsInCi --source "$project" "$first"
+status=0
+skipped=$(env -u CI "$check" --source "$project" "$first" 2>&1) || status=$?
+if ((status != 0)) || ! grep -q '^check-reproducible.sh: skipped: ' <<<"$skipped"; then
+    echo "FAIL: a work tree with uncommitted changes, outside CI, ended with $status and did" \
+        "not say it skipped: $skipped"
+    failures=$((failures + 1))
+fi
+git -C "$project" checkout --quiet data
 
 touch "$project/leaks-its-path"
 commitProject "$project" "writes the path of its checkout into the package"
