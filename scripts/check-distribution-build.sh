@@ -136,6 +136,8 @@ for build in "${builds[@]}"; do
         cat "$log"
         die "$name: the maintainer's dpkg-buildpackage failed on Debian $suite: $(firstError "$log")"
     fi
+    # How dh configured it: the nocheck build turns BUILD_TESTING off there.
+    grep -m 1 -E '^\s+cd obj-[^ ]+ && cmake ' "$log" || true
     testsRan "$tests" "$log" || die "$name: the tests did not run as the build asks"
     checkPackage "$name"
     echo "== $name: the maintainer's package passed"

@@ -81,7 +81,10 @@ startsThroughLauncher() {
         echo "$root holds no launcher /usr/games/tileslide-xterm that every user may run" >&2
         return 1
     }
-    exec=$(grep -m 1 '^Exec=' "$entry" 2>/dev/null) || {
+    # The entry's own command, not one of its actions'.
+    exec=$(awk '/^\[/ { main = $0 == "[Desktop Entry]" } main && /^Exec=/ { print; exit }' \
+        "$entry" 2>/dev/null) || true
+    [[ -n $exec ]] || {
         echo "$root holds no menu entry tileslide.desktop with an Exec line" >&2
         return 1
     }
