@@ -13,6 +13,7 @@
 # DESKTOP-TESTS is the desktop test program built with the project
 # (build/tests/tileslide_desktop_tests); it plays the installed game. See fresh-debian.sh
 # for the mirror, the cache and the clean-up.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 source "$(dirname "$0")/fresh-debian.sh"
 source "$(dirname "$0")/package-gates.sh"
@@ -41,6 +42,7 @@ suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 freshDebian "$suite"
 
 installedPackages() {
+    # shellcheck disable=SC2016 # the dollars are dpkg-query's fields, not the shell's
     inside dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' |
         sort
 }

@@ -6,6 +6,7 @@
 # end of its output again after them all. Then lists of checks it must refuse to run.
 #
 #   ci_run.sh CI-RUN
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 ciRun=${1:?usage: ci_run.sh CI-RUN}
 

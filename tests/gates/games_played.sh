@@ -3,7 +3,9 @@
 # reject: a failed run, a filter that matched nothing, games skipped, too few games.
 #
 #   games_played.sh PACKAGE-GATES
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../../scripts/package-gates.sh
 source "${1:?usage: games_played.sh PACKAGE-GATES}"
 source "$(dirname "$0")/verdicts.sh"
 

@@ -3,7 +3,9 @@
 # protection that it requires and, one at a time, without each of them.
 #
 #   hardening.sh PACKAGE-GATES C++-COMPILER
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../../scripts/package-gates.sh
 source "${1:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}"
 source "$(dirname "$0")/verdicts.sh"
 compiler=${2:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
 PROGRAM
 
 # The flags Debian's own packages are built with (dpkg-buildflags with hardening=+all).
+# shellcheck disable=SC2054 # the commas are the linker's, inside one flag
 hardened=(-O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fPIE -pie -Wl,-z,relro -Wl,-z,now)
 
 # What the program is built without | flags added after the hardened ones (none: all of

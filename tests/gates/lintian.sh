@@ -3,7 +3,9 @@
 # it warns about, and one with an error.
 #
 #   lintian.sh PACKAGE-GATES
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../../scripts/package-gates.sh
 source "${1:?usage: lintian.sh PACKAGE-GATES}"
 source "$(dirname "$0")/verdicts.sh"
 

@@ -5,6 +5,7 @@
 # uncommitted changes, which fail the check in CI and are skipped elsewhere.
 #
 #   reproducible.sh CHECK-REPRODUCIBLE
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 check=${1:?usage: reproducible.sh CHECK-REPRODUCIBLE}
 source "$(dirname "$0")/verdicts.sh"
