@@ -28,9 +28,10 @@ project=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 version=$(sed -n 's/^project(tileslide VERSION \([0-9.]*\).*/\1/p' "$project/CMakeLists.txt")
 [[ -n $version ]] || die "no version in the project() line of CMakeLists.txt"
 
-# Each build in the order it runs: the build's name | its DEB_BUILD_PROFILES and
-# DEB_BUILD_OPTIONS besides parallel | what it adds to the maintainer's configure | how
-# its tests run (see testsRan).
+# Each build in the order it runs: the build's name | its DEB_BUILD_PROFILES, with which
+# its Build-Depends are installed, and DEB_BUILD_OPTIONS besides parallel | what it adds to
+# the maintainer's configure | how its tests run (see testsRan). The first build finds
+# only the Build-Depends of a build without the checks installed.
 builds=(
     "nocheck|nocheck|nocheck||never"
     "tests-on||||all"
@@ -61,16 +62,12 @@ installBuildDepends() {
     }
 }
 
-echo "== adding the maintainer's tools and the Build-Depends of a build without the tests"
-installed=$(inside apt-get install -y --no-install-recommends build-essential lintian </dev/null 2>&1) || {
+echo "== adding the maintainer's tools, nothing recommended"
+installed=$(inside apt-get install -y --no-install-recommends build-essential debhelper \
+    lintian </dev/null 2>&1) || {
     echo "$installed"
-    die "build-essential and lintian cannot be installed on Debian $suite"
+    die "build-essential, debhelper and lintian cannot be installed on Debian $suite"
 }
-installBuildDepends -P nocheck
-inside dpkg-query -W cmake debhelper libsfml-dev lintian
-if inside dpkg-query -W libgtest-dev >/dev/null 2>&1; then
-    die "GoogleTest came with the Build-Depends of a build without the tests"
-fi
 packaged=$(inside dpkg-parsechangelog -l "/root/source/tileslide-$version/debian/changelog" -SVersion)
 [[ $packaged == "$version" ]] ||
     die "packaging/debian/changelog packages version $packaged, CMakeLists.txt says $version"
@@ -113,12 +110,13 @@ firstError() {
 
 for build in "${builds[@]}"; do
     IFS='|' read -r name profiles options configure tests <<<"$build"
-    if [[ $name == tests-on ]]; then
-        echo "== adding the Build-Depends of the tests"
-        installBuildDepends
-        inside dpkg-query -W libgtest-dev
-    fi
     folder=/root/$name
+    echo "== adding the Build-Depends of the build $name"
+    installBuildDepends ${profiles:+-P "$profiles"}
+    inside dpkg-query -W cmake debhelper libsfml-dev lintian
+    if [[ $profiles == *nocheck* ]] && inside dpkg-query -W libgtest-dev >/dev/null 2>&1; then
+        die "$name: GoogleTest came with the Build-Depends of a build without the checks"
+    fi
     echo "== the maintainer's build, $name, on Debian $suite: dpkg-buildpackage with CI=true"
     unpackSource "$folder"
     if [[ -n $configure ]]; then
