@@ -1,6 +1,7 @@
 # shellcheck shell=bash
-# The judgements of the package check, one function each, so that a test can feed each one
-# what it must reject; sourced, not run. Each says why it fails and returns 1.
+# The judgements of the package checks, check-package.sh and check-distribution-build.sh,
+# one function each, so that a test can feed each one what it must reject; sourced, not
+# run. Each says why it fails and returns 1.
 
 # lintianPasses PACKAGE: lintian finds no error and no warning in the package.
 lintianPasses() {
