@@ -135,7 +135,7 @@ for build in "${builds[@]}"; do
         die "$name: the maintainer's dpkg-buildpackage failed on Debian $suite: $(firstError "$log")"
     fi
     # How dh configured it: the nocheck build turns BUILD_TESTING off there.
-    grep -m 1 -E '^\s+cd obj-[^ ]+ && cmake ' "$log" || true
+    grep -m 1 -E '^\s+cd obj-[^ ]+ && .*cmake -D' "$log" || true
     testsRan "$tests" "$log" || die "$name: the tests did not run as the build asks"
     checkPackage "$name"
     echo "== $name: the maintainer's package passed"
