@@ -38,7 +38,9 @@ readRecord() {
     local line number=0
     while IFS= read -r line || [[ -n $line ]]; do
         number=$((number + 1))
-        ((number > 2)) && recorded+=("$line")
+        if ((number > 2)); then
+            recorded+=("$line")
+        fi
     done <"$1"
 }
 

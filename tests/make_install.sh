@@ -141,6 +141,20 @@ runMake uninstall BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix/" >"$work/u
 [[ $(cat "$live/bin/tile  slide") == "a package's" ]] ||
     fail "make uninstall touched the file that was there before the install"
 
+# An install over files that were all there before adds none: installed once more and
+# uninstalled, they stay.
+over="$work/over dest"
+for file in "${installed[@]}"; do
+    mkdir -p "$(dirname "$over$prefix/$file")"
+    echo "a package's" >"$over$prefix/$file"
+done
+for step in install install uninstall; do
+    runMake "$step" BUILD_DIR="$build" DESTDIR="$over" PREFIX="$prefix" >"$work/$step.log" 2>&1 ||
+        fail "make $step over files that were there before failed: $(cat "$work/$step.log")"
+done
+[[ $(filesUnder "$over") == "$(installedList "$prefix")" ]] ||
+    fail "make uninstall removed files that were there before: $(filesUnder "$over")"
+
 # --- PREFIX as GNU's conventions have it ---
 
 rm -rf "$dest"
