@@ -195,7 +195,8 @@ grep -qF "Nothing to uninstall" "$work/nothing.log" ||
 
 # --- sudo make install, then the user's own ---
 
-if (($(id -u) == 0)) && id nobody >/dev/null 2>&1; then
+# Only where this test can become another user: not under fakeroot, say.
+if (($(id -u) == 0)) && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
     userBuild="$work/user's build"
     userDest="$work/user's dest"
     fixtureBuild "$userBuild"

@@ -256,17 +256,27 @@ wait "$cleaning" || fail "make clean failed: $(cat "$work/clean.log")"
 
 # --- ctest in the folder that make built ---
 
-STUB_CONFIGURE_WITH=$realCmake runMake NO_SETUP=1 >"$work/make.log" 2>&1 ||
+# make configures for Ninja, which a distribution's plain CMake build may not have.
+if ! command -v ninja >/dev/null 2>&1; then
+    if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
+        fail "ninja is missing, so ctest after make is not tried"
+    else
+        echo "ninja is missing: ctest after make is not tried"
+    fi
+elif ! STUB_CONFIGURE_WITH=$realCmake runMake NO_SETUP=1 >"$work/make.log" 2>&1; then
     fail "make with CMake configuring failed: $(tail -5 "$work/make.log")"
-if "$realCtest" --test-dir "$build" -L unit --output-on-failure >"$work/ctest.log" 2>&1; then
+elif "$realCtest" --test-dir "$build" -L unit --output-on-failure >"$work/ctest.log" 2>&1; then
     fail "after make, ctest -L unit in the build folder passes with no test built"
-fi
-grep -qF "make test builds and runs them" "$work/ctest.log" ||
+elif ! grep -qF "make test builds and runs them" "$work/ctest.log"; then
     fail "after make, ctest does not say how to build the tests: $(cat "$work/ctest.log")"
-"$realCmake" -S "$source" -B "$work/packager's build" -G Ninja -DTILESLIDE_BUILD_TESTS=OFF \
-    >"$work/configure.log" 2>&1 || fail "a packager's configure failed: $(cat "$work/configure.log")"
-"$realCtest" --test-dir "$work/packager's build" >"$work/ctest.log" 2>&1 ||
+fi
+# A packager's build with the tests off, with CMake's default generator, passes its ctest.
+if ! "$realCmake" -S "$source" -B "$work/packager's build" -DTILESLIDE_BUILD_TESTS=OFF \
+    >"$work/configure.log" 2>&1; then
+    fail "a packager's configure failed: $(cat "$work/configure.log")"
+elif ! "$realCtest" --test-dir "$work/packager's build" >"$work/ctest.log" 2>&1; then
     fail "ctest fails in a packager's build without the tests: $(cat "$work/ctest.log")"
+fi
 
 if ((failures > 0)); then
     exit 1
