@@ -92,7 +92,7 @@ installAndRecord() {
     for file in "${installs[@]}"; do
         [[ -z ${added[$file]:-} ]] || continue
         if [[ -e $destdir$file || -L $destdir$file ]]; then
-            echo "Keeping for make uninstall, as it was there before: $destdir$file"
+            echo "Was there before, so make uninstall will leave it: $destdir$file"
             continue
         fi
         added[$file]=1
