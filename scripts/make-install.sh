@@ -99,12 +99,15 @@ installAndRecord() {
         addedInOrder+=("$file")
     done
 
-    DESTDIR=$destdir cmake --install "$build" --prefix "$prefix"
-
+    # Recorded first, so that uninstall also removes what an install that failed midway
+    # wrote; a file it never wrote is not there to remove.
     mkdir -p -- "$records"
     printf '%s\n' "DESTDIR=$destdir" "PREFIX=$prefix" "${addedInOrder[@]}" >"$record.new"
     mv -f -- "$record.new" "$record"
-    giveToFolderOwner "$records" "$record" "$manifest"
+    giveToFolderOwner "$records" "$record"
+
+    DESTDIR=$destdir cmake --install "$build" --prefix "$prefix"
+    giveToFolderOwner "$manifest"
 }
 
 uninstallRecorded() {

@@ -155,6 +155,19 @@ done
 [[ $(filesUnder "$over") == "$(installedList "$prefix")" ]] ||
     fail "make uninstall removed files that were there before: $(filesUnder "$over")"
 
+# An install that fails midway, at a file where a folder must go: uninstall removes what it
+# wrote.
+broken="$work/broken dest"
+mkdir -p "$broken$prefix"
+echo "not a folder" >"$broken$prefix/share"
+if runMake install BUILD_DIR="$build" DESTDIR="$broken" PREFIX="$prefix" >"$work/install.log" 2>&1; then
+    fail "make install succeeded with a file in the place of a folder"
+fi
+runMake uninstall BUILD_DIR="$build" DESTDIR="$broken" PREFIX="$prefix" >"$work/uninstall.log" 2>&1 ||
+    fail "make uninstall after a failed install failed: $(cat "$work/uninstall.log")"
+[[ $(filesUnder "$broken") == "./${prefix#/}/share" ]] ||
+    fail "make uninstall after a failed install left: $(filesUnder "$broken")"
+
 # --- PREFIX as GNU's conventions have it ---
 
 rm -rf "$dest"
