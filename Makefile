@@ -31,6 +31,13 @@ $(error prefix=$(prefix) and PREFIX=$(PREFIX) differ: give one of them)
 endif
 endif
 PREFIX ?= /usr/local
+# A relative one would be taken from wherever make runs, and the menu entry would name a
+# launcher that no desktop finds: refused before anything is built.
+ifneq ($(filter install uninstall,$(MAKECMDGOALS)),)
+ifeq ($(filter /%,$(firstword $(PREFIX))),)
+$(error PREFIX must be an absolute path, as GNU's prefix is, not '$(PREFIX)')
+endif
+endif
 # Warnings are errors in CI, where CI is set.
 WERROR ?= $(if $(CI),ON,OFF)
 # ON: a missing test tool is an error, at configure time and when the tests run (CI sets it).
