@@ -31,6 +31,9 @@ fail() {
     failures=$((failures + 1))
 }
 
+# shellcheck source=tests/build_lock.sh
+. "$(dirname "$0")/build_lock.sh"
+
 # The make that runs this test passes its own flags and variables down: none of them here.
 # The other build folders are the test's too, for make clean.
 runMake() {
@@ -68,21 +71,13 @@ installedList() {
 
 build="$work/build dir"
 fixtureBuild "$build"
-exec 9>"$build/.lock"
-flock 9
-(umask 077 && runMake install BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix") \
-    >"$work/install.log" 2>&1 9>&- &
-installing=$!
-until grep -qxF "waiting for another build in $build" "$work/install.log"; do
-    if ! kill -0 "$installing" 2>/dev/null; then
-        fail "make install did not wait for the build folder's lock"
-        break
-    fi
-    sleep 0.1
-done
-[[ -z $(filesUnder "$dest") ]] || fail "make install installed while another build held the folder"
-exec 9>&-
-wait "$installing" || fail "make install failed: $(cat "$work/install.log")"
+nothingInstalled() {
+    [[ -z $(filesUnder "$dest") ]] || fail "make install installed while another build held the folder"
+}
+makeInstallUnderUmask077() {
+    (umask 077 && runMake install BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix")
+}
+whileBuildIsHeld "$build" "$work/install.log" nothingInstalled makeInstallUnderUmask077
 
 [[ $(filesUnder "$dest") == "$(installedList "$prefix")" ]] ||
     fail "make install installed, under DESTDIR: $(filesUnder "$dest");" \

@@ -35,6 +35,9 @@ fail() {
     failures=$((failures + 1))
 }
 
+# shellcheck source=tests/build_lock.sh
+. "$(dirname "$0")/build_lock.sh"
+
 # --- The stand-ins ---
 
 mkdir -p "$stubs"
@@ -238,20 +241,10 @@ done < <(callsOf cmake)
 
 mkdir -p "$build/sub"
 touch "$build/sub/object.o"
-exec 9>"$build/.lock"
-flock 9
-runMake clean >"$work/clean.log" 2>&1 9>&- &
-cleaning=$!
-until grep -qxF "waiting for another build in $build" "$work/clean.log"; do
-    if ! kill -0 "$cleaning" 2>/dev/null; then
-        fail "make clean did not wait for the build folder's lock"
-        break
-    fi
-    sleep 0.1
-done
-[[ -e $build/sub/object.o ]] || fail "make clean removed files while another build held the folder"
-exec 9>&-
-wait "$cleaning" || fail "make clean failed: $(cat "$work/clean.log")"
+objectIsThere() {
+    [[ -e $build/sub/object.o ]] || fail "make clean removed files while another build held the folder"
+}
+whileBuildIsHeld "$build" "$work/clean.log" objectIsThere runMake clean
 [[ ! -e $build/sub ]] || fail "make clean left $build/sub"
 
 # --- ctest in the folder that make built ---
