@@ -203,8 +203,10 @@ grep -qF "Nothing to uninstall" "$work/nothing.log" ||
 
 # --- sudo make install, then the user's own ---
 
-# Only where this test can become another user: not under fakeroot, say.
-if (($(id -u) == 0)) && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+# Only where this test can become another user who can read the Makefile: not under
+# fakeroot, say, nor with the source in root's home.
+if (($(id -u) == 0)) &&
+    setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$source/Makefile" 2>/dev/null; then
     userBuild="$work/user's build"
     userDest="$work/user's dest"
     fixtureBuild "$userBuild"
