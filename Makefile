@@ -3,25 +3,41 @@
 ## make run           install what playing needs, build the game, and play
 ## make test          install what testing needs, build everything, run every test, then again under sanitizers
 ## make check         the same as make test
-## make               (all) install what playing needs and build the game, its launcher and manual pages
+## make               (all) install what building needs and build the game, its launcher and manual pages
 ## make install       make, then install the game into PREFIX (/usr/local), under DESTDIR if set
-## make uninstall     remove the files that the last make install from BUILD_DIR installed
+## make uninstall     remove what make install added, given the same PREFIX and DESTDIR
 ## make test-clang    build with clang and run the unit tests (CI runs it too)
 ## make bench         build and run the benchmarks (by hand only: they measure, never judge)
 ## make package       build the Debian package BUILD_DIR/tileslide_<version>_amd64.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
 ## make format        format the code with clang-format
-## make clean         remove the build folders
+## make clean         empty the build folders, but for make install's records, which make uninstall reads
 ## make help          list these targets
+## Variables: PREFIX (or prefix), DESTDIR, BUILD_DIR (build), JOBS; NO_SETUP=1 installs no package.
 #
 # Every path may hold spaces and may be absolute: BUILD_DIR, SANITIZE_DIR, CLANG_DIR,
-# PACKAGE_DIR, PREFIX and DESTDIR.
+# PACKAGE_DIR and DESTDIR. PREFIX is absolute, as GNU's prefix is.
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CLANG_DIR ?= build-clang
 PACKAGE_DIR ?= $(BUILD_DIR)/package
+# GNU's own name, prefix, is taken as well; given both, they must be the same.
+ifneq ($(origin prefix),undefined)
+ifeq ($(origin PREFIX),undefined)
+PREFIX := $(prefix)
+else ifneq ($(PREFIX),$(prefix))
+$(error prefix=$(prefix) and PREFIX=$(PREFIX) differ: give one of them)
+endif
+endif
 PREFIX ?= /usr/local
+# A relative one would be taken from wherever make runs, and the menu entry would name a
+# launcher that no desktop finds: refused before anything is built.
+ifneq ($(filter install uninstall,$(MAKECMDGOALS)),)
+ifeq ($(filter /%,$(firstword $(PREFIX))),)
+$(error PREFIX must be an absolute path, as GNU's prefix is, not '$(PREFIX)')
+endif
+endif
 # Warnings are errors in CI, where CI is set.
 WERROR ?= $(if $(CI),ON,OFF)
 # ON: a missing test tool is an error, at configure time and when the tests run (CI sets it).
@@ -38,32 +54,49 @@ CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR) \
 lock = mkdir -p "$(1)" && exec 9>"$(1)/.lock" && \
 	{ flock -n 9 || { echo "waiting for another build in $(1)"; flock 9; }; }
 
-.PHONY: all help setup-play setup setup-ci setup-package build-play build run test check \
-	test-sanitize test-clang bench install uninstall package test-package format clean
+.PHONY: all help setup-build setup-play setup setup-ci setup-package build-game build-play \
+	build run test check test-sanitize test-clang bench install uninstall package \
+	test-package format clean
 
-all: build-play
+all: build-game
 
 help:
 	@sed -n 's/^## //p' Makefile
 
+# Each step installs the Debian packages that its targets need and that are missing; with
+# NO_SETUP set (and not 0), none does, and a missing tool stops the build where it is used.
+SETUP = $(if $(filter-out 0,$(NO_SETUP)),@:,./scripts/install-dependencies.sh)
+
+setup-build:
+	$(SETUP) build
+
 setup-play:
-	./scripts/install-dependencies.sh play
+	$(SETUP) play
 
 setup:
-	./scripts/install-dependencies.sh test
+	$(SETUP) test
 
 setup-ci:
-	./scripts/install-dependencies.sh ci
+	$(SETUP) ci
 
 setup-package:
-	./scripts/install-dependencies.sh package
+	$(SETUP) package
 
 # The program, its launcher, the console object module and the manual pages, without the
-# tests. The options are given each time, since build and bench use the same folder.
-build-play: setup-play
-	$(call lock,$(BUILD_DIR)) && \
-	$(CONFIGURE) -B "$(BUILD_DIR)" -DTILESLIDE_BUILD_TESTS=OFF -DTILESLIDE_BUILD_BENCH=OFF && \
+# tests; ctest in the folder then runs one test, which fails saying how to build them. The
+# options are given each time, since build and bench use the same folder. Playing needs
+# more packages than building (xterm for Wayland sessions), so the two targets differ in
+# their set-up alone, and neither waits for the other's.
+BUILD_GAME = $(call lock,$(BUILD_DIR)) && \
+	$(CONFIGURE) -B "$(BUILD_DIR)" -DTILESLIDE_BUILD_TESTS=OFF -DTILESLIDE_BUILD_BENCH=OFF \
+		-DTILESLIDE_EXPLAIN_MISSING_TESTS=ON && \
 	cmake --build "$(BUILD_DIR)" -j $(JOBS)
+
+build-game: setup-build
+	$(BUILD_GAME)
+
+build-play: setup-play
+	$(BUILD_GAME)
 
 build: setup
 	$(call lock,$(BUILD_DIR)) && \
@@ -101,23 +134,17 @@ bench: setup
 	"$(BUILD_DIR)/bench/tileslide_key_query_bench" --wayland
 	"$(BUILD_DIR)/bench/tileslide_move_latency_bench" 300
 
-# cmake --install writes the list of the files it installed, without DESTDIR, into the
-# build folder; uninstall reads it back one path a line, since a path may hold spaces.
-MANIFEST = $(BUILD_DIR)/install_manifest.txt
-
+# make install records in the build folder, for each DESTDIR and PREFIX, the files that it
+# added there; make uninstall removes those and no other, and only for a DESTDIR and PREFIX
+# that it finds a record of (see scripts/make-install.sh).
 install: all
 	$(call lock,$(BUILD_DIR)) && \
-	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)"
 
+# A folder that was never built is not made for its lock.
 uninstall:
-	@if [ ! -f "$(MANIFEST)" ]; then \
-		echo "Nothing to uninstall: there is no $(MANIFEST), which make install writes."; \
-		exit 1; \
-	fi; \
-	while IFS= read -r file || [ -n "$$file" ]; do \
-		echo "Removing: $(DESTDIR)$$file"; \
-		rm -f -- "$(DESTDIR)$$file"; \
-	done <"$(MANIFEST)"
+	@if [ -d "$(BUILD_DIR)" ]; then $(call lock,$(BUILD_DIR)); fi && \
+	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh uninstall "$(BUILD_DIR)" "$(PREFIX)"
 
 # The flags Debian builds its own packages with on this release: hardening, and the source
 # path mapped to ".", so that where the source lies does not change the program.
@@ -160,5 +187,6 @@ test-package: package build
 format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp bench/*.[ch]pp)
 
+# Under the folders' locks, which stay, as do make install's records.
 clean:
-	rm -rf -- "$(BUILD_DIR)" "$(PACKAGE_DIR)" "$(SANITIZE_DIR)" "$(CLANG_DIR)"
+	./scripts/clean-build-folders.sh "$(BUILD_DIR)" "$(PACKAGE_DIR)" "$(SANITIZE_DIR)" "$(CLANG_DIR)"

@@ -40,6 +40,12 @@ function(tileslide_install_desktop_entry template datadir bindir)
     set(entry "${datadir}/applications/tileslide.desktop")
     message(STATUS "Installing: $ENV{DESTDIR}${entry}")
     configure_file("${template}" "$ENV{DESTDIR}${entry}" @ONLY)
+    # configure_file gives the entry the template's mode, which a checkout made under a strict
+    # umask leaves readable by its owner alone; a desktop reads it as any user.
+    execute_process(COMMAND chmod 0644 -- "$ENV{DESTDIR}${entry}" RESULT_VARIABLE readable)
+    if(NOT readable EQUAL 0)
+        message(FATAL_ERROR "cannot make ${entry} readable by everyone")
+    endif()
     # The manifest lists every file as the installed system sees it, without DESTDIR.
     set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} "${entry}" PARENT_SCOPE)
 endfunction()

@@ -2,17 +2,19 @@
 # Installs the Debian or Ubuntu packages that tileslide needs for one purpose, and only those
 # that are missing: nothing at all when every one is there. Not as root, it installs them
 # through sudo; without sudo, it names them and the command to run as root, and fails.
-#   install-dependencies.sh play    building and playing the game
+#   install-dependencies.sh build   building the game, its launcher and manual pages
+#   install-dependencies.sh play    that, and playing the game in a Wayland session
 #   install-dependencies.sh test    that, and building and running the tests (the default)
 #   install-dependencies.sh package building the Debian package and checking it
 #   install-dependencies.sh ci      all of these, and clang
 set -euo pipefail
 
 purpose=${1:-test}
+build=(cmake ninja-build make g++ libsfml-dev libx11-dev)
 # xterm is the X11 terminal the game opens in under Wayland; xwininfo (x11-utils) tells
 # whether the terminal it is started from is an X11 window, and xprop, in the Wayland
-# tests, whether sway's X window manager has started.
-play=(cmake ninja-build make g++ libsfml-dev libx11-dev xterm x11-utils)
+# tests, whether sway's X window manager has started. Building needs neither.
+play=("${build[@]}" xterm x11-utils)
 # sway with XWayland and foot make a headless Wayland desktop for the tests, and the
 # Wayland and xkbcommon libraries their virtual keyboard. make run's script is tried at the
 # prompt of each of the shells zsh, fish, busybox's ash and mksh, besides bash and dash.
@@ -22,15 +24,17 @@ test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev lib
 # gio (libglib2.0-bin) starts the installed menu entry as a desktop does, and xmllint
 # (libxml2-utils) reads the AppStream metadata.
 test+=(libglib2.0-bin libxml2-utils)
-package=("${play[@]}" dpkg-dev file lintian devscripts debootstrap git)
+# The package depends on xterm, which the fresh system it is tried on installs with it.
+package=("${build[@]}" dpkg-dev file lintian devscripts debootstrap git)
 ci=("${test[@]}" "${package[@]}" clang)
 case $purpose in
+    build) packages=("${build[@]}") ;;
     play) packages=("${play[@]}") ;;
     test) packages=("${test[@]}") ;;
     package) packages=("${package[@]}") ;;
     ci) packages=("${ci[@]}") ;;
     *)
-        echo "usage: $0 [play|test|package|ci]" >&2
+        echo "usage: $0 [build|play|test|package|ci]" >&2
         exit 2
         ;;
 esac
@@ -40,13 +44,21 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
     exit 0
 fi
 
+# Installed is dpkg's state "installed" with no error flag, whatever the selection: a removed
+# package whose configuration files remain, or one half installed, is missing.
+isInstalled() {
+    local want flag state
+    read -r want flag state < <(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null) || return 1
+    [[ -n $want && $flag == ok && $state == installed ]]
+}
+
 # ci's lists share the game's packages.
 missing=()
 declare -A seen=()
 for package in "${packages[@]}"; do
     [[ -z ${seen[$package]:-} ]] || continue
     seen[$package]=1
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    if ! isInstalled "$package"; then
         missing+=("$package")
     fi
 done

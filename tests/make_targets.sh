@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# Checks what the Makefile's targets call and what they make of a failure, with stand-ins
+# for cmake, ctest, cpack, apt-get, dpkg-query, sudo and id first on PATH, which record
+# their arguments:
+# - make help prints the targets on standard output;
+# - make, make install and make package install the build dependencies and not xterm or
+#   x11-utils, which make run and make test install; NO_SETUP=1 installs nothing;
+# - install-dependencies.sh takes only dpkg's "installed" state, with no error flag, for
+#   installed, and goes through sudo when not root; a failed apt-get stops the build;
+# - make test fails when ctest fails, and runs the unit and desktop tests once more under
+#   the sanitizers; every configure passes REQUIRE_ALL_TESTS on;
+# - make clean waits for another make's build in the folder;
+# - after make, ctest in the build folder fails and says how to build the tests, while a
+#   packager's build without the tests passes its ctest.
+#
+#   make_targets.sh SOURCE_DIR CMAKE CTEST
+set -euo pipefail
+if (($# != 3)); then
+    echo "usage: make_targets.sh SOURCE_DIR CMAKE CTEST" >&2
+    exit 2
+fi
+source=$1
+realCmake=$2
+realCtest=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stubs="$work/stub bin"
+calls="$work/calls"
+statuses="$work/dpkg statuses"
+build="$work/build dir"
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# shellcheck source=tests/build_lock.sh
+. "$(dirname "$0")/build_lock.sh"
+
+# --- The stand-ins ---
+
+mkdir -p "$stubs"
+# Each one records its name and arguments as one line of shell words.
+for tool in cmake ctest cpack apt-get dpkg-query sudo id; do
+    cat >"$stubs/$tool" <<'EOF'
+#!/usr/bin/env bash
+set -euo pipefail
+{ printf '%q' "${0##*/}"; printf ' %q' "$@"; echo; } >>"$STUB_CALLS"
+EOF
+done
+cat >>"$stubs/cmake" <<'EOF'
+case $1 in
+--build)
+    # A game that ends at once, for make run.
+    printf '#!/bin/sh\necho played\n' >"$2/tileslide"
+    chmod +x "$2/tileslide"
+    ;;
+--install) : >"$2/install_manifest.txt" ;;
+*) if [[ -n ${STUB_CONFIGURE_WITH:-} ]]; then exec "$STUB_CONFIGURE_WITH" "$@"; fi ;;
+esac
+EOF
+# It fails in the folder STUB_CTEST_FAILS_IN.
+cat >>"$stubs/ctest" <<'EOF'
+if [[ -n ${STUB_CTEST_FAILS_IN:-} && " $* " == *" --test-dir $STUB_CTEST_FAILS_IN "* ]]; then
+    exit 8
+fi
+EOF
+cat >>"$stubs/apt-get" <<'EOF'
+exit "${STUB_APT_STATUS:-0}"
+EOF
+# A package's status comes from the file of statuses, "PACKAGE STATUS" a line, or else from
+# STUB_DPKG_STATUS; without either, dpkg does not know the package.
+cat >>"$stubs/dpkg-query" <<'EOF'
+package=${*: -1}
+while read -r name status; do
+    if [[ $name == "$package" ]]; then
+        echo "$status"
+        exit 0
+    fi
+done <"$STUB_DPKG_STATUSES"
+if [[ -n ${STUB_DPKG_STATUS:-} ]]; then
+    echo "$STUB_DPKG_STATUS"
+    exit 0
+fi
+echo "dpkg-query: no packages found matching $package" >&2
+exit 1
+EOF
+cat >>"$stubs/sudo" <<'EOF'
+exec "$@"
+EOF
+cat >>"$stubs/id" <<'EOF'
+if [[ $* == -u ]]; then
+    echo "${STUB_UID:-0}"
+else
+    exec /usr/bin/id "$@"
+fi
+EOF
+chmod +x "$stubs"/*
+
+export STUB_CALLS=$calls STUB_DPKG_STATUSES=$statuses
+stubPath="$stubs:$PATH"
+
+# Runs make with the stand-ins, in folders of the test's own, with nothing of the make that
+# runs this test.
+runMake() {
+    : >"$calls"
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u WAYLAND_DISPLAY PATH="$stubPath" \
+        make --no-print-directory -C "$source" BUILD_DIR="$build" \
+        SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" "$@"
+}
+
+# The arguments of each recorded call of TOOL, one call a line.
+callsOf() {
+    grep "^$1 " "$calls" || true
+}
+
+# The packages that apt-get was asked to install, one a line.
+aptInstalled() {
+    local line words
+    while IFS= read -r line; do
+        eval "words=($line)"
+        [[ " ${words[*]} " == *" install "* ]] || continue
+        printf '%s\n' "${words[@]}" | sed -n '/^install$/,$p' | grep -v '^install$\|^-'
+    done < <(grep -E '(^| )apt-get ' "$calls") | sort -u
+}
+
+# --- make help ---
+
+runMake help >"$work/help.out" 2>"$work/help.err" || fail "make help failed"
+for target in make "make run" "make test" "make install" "make uninstall" "make clean" \
+    "make help"; do
+    grep -q "^$target  " "$work/help.out" || fail "make help does not list $target on standard output"
+done
+[[ ! -s $work/help.err ]] || fail "make help wrote on standard error: $(cat "$work/help.err")"
+
+# --- What each target installs ---
+
+mkdir -p "$build"
+: >"$statuses"
+buildPackages=(cmake ninja-build make g++ libsfml-dev libx11-dev)
+playPackages=(xterm x11-utils)
+# target|whether it installs what playing needs
+for entry in "all|no" "install PREFIX=$work/prefix|no" "package|no" "run|yes" "test|yes"; do
+    target=${entry%|*}
+    read -ra words <<<"$target"
+    runMake "${words[@]}" >"$work/make.log" 2>&1 || fail "make $target failed: $(tail -5 "$work/make.log")"
+    installed=$(aptInstalled)
+    for package in "${buildPackages[@]}"; do
+        grep -qxF "$package" <<<"$installed" || fail "make $target did not install $package"
+    done
+    for package in "${playPackages[@]}"; do
+        if [[ ${entry#*|} == yes ]]; then
+            grep -qxF "$package" <<<"$installed" || fail "make $target did not install $package"
+        else
+            ! grep -qxF "$package" <<<"$installed" || fail "make $target installed $package"
+        fi
+    done
+
+    runMake "${words[@]}" NO_SETUP=1 >"$work/make.log" 2>&1 ||
+        fail "make $target NO_SETUP=1 failed: $(tail -5 "$work/make.log")"
+    asked=$(grep -E '^(apt-get|dpkg-query|sudo) ' "$calls" || true)
+    [[ -z $asked ]] || fail "make $target NO_SETUP=1 asked about packages: $asked"
+done
+
+# A failed apt-get stops the build before it starts.
+if STUB_APT_STATUS=100 runMake >"$work/make.log" 2>&1; then
+    fail "make succeeded with apt-get failing"
+fi
+[[ -z $(callsOf cmake) ]] || fail "make built after apt-get failed: $(callsOf cmake)"
+
+# --- install-dependencies.sh and dpkg's states ---
+
+# runSetup UID: install-dependencies.sh build as the user UID.
+runSetup() {
+    : >"$calls"
+    STUB_UID=$1 PATH="$stubPath" "$source/scripts/install-dependencies.sh" build \
+        >"$work/setup.log" 2>&1
+}
+
+export STUB_DPKG_STATUS="install ok installed"
+runSetup 0 || fail "install-dependencies.sh failed with every package installed"
+[[ -z $(aptInstalled) ]] || fail "with every package installed, apt-get installed: $(aptInstalled)"
+
+# dpkg's status of libsfml-dev|whether that is installed
+for entry in "hold ok installed|yes" "deinstall ok installed|yes" \
+    "deinstall ok config-files|no" "unknown ok not-installed|no" "purge ok not-installed|no" \
+    "install ok half-installed|no" "install ok unpacked|no" "install reinstreq installed|no" \
+    "install ok half-configured|no"; do
+    status=${entry%|*}
+    echo "libsfml-dev $status" >"$statuses"
+    runSetup 0 || fail "install-dependencies.sh failed: $(cat "$work/setup.log")"
+    if [[ ${entry#*|} == yes ]]; then
+        expected=
+    else
+        expected=libsfml-dev
+    fi
+    [[ $(aptInstalled) == "$expected" ]] ||
+        fail "with libsfml-dev '$status', apt-get installed '$(aptInstalled)', not '$expected'"
+done
+
+# Not root: through sudo.
+: >"$statuses"
+STUB_DPKG_STATUS='' runSetup 1000 || fail "install-dependencies.sh as a user failed: $(cat "$work/setup.log")"
+grep -q '^sudo apt-get update$' "$calls" || fail "as a user, apt-get update is not run through sudo"
+grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get install ' "$calls" ||
+    fail "as a user, apt-get install is not run through sudo: $(cat "$calls")"
+
+# --- make test ---
+
+for failing in "$build" "$work/sanitize dir"; do
+    if STUB_CTEST_FAILS_IN=$failing runMake test >"$work/make.log" 2>&1; then
+        fail "make test succeeded with the tests in $failing failing"
+    fi
+done
+runMake test REQUIRE_ALL_TESTS=ON >"$work/make.log" 2>&1 ||
+    fail "make test failed: $(tail -5 "$work/make.log")"
+sanitizerRun=
+while IFS= read -r line; do
+    eval "words=($line)"
+    if [[ " ${words[*]} " == *" --test-dir $work/sanitize dir "* ]]; then
+        sanitizerRun=$line
+        labels=$(printf '%s\n' "${words[@]}" | sed -n '/^-L$/{n;p}')
+        for label in unit desktop; do
+            grep -qE "$labels" <<<"$label" ||
+                fail "the tests under the sanitizers select the labels '$labels', not $label"
+        done
+    fi
+done < <(callsOf ctest)
+[[ -n $sanitizerRun ]] || fail "make test did not run ctest under the sanitizers: $(callsOf ctest)"
+configured=0
+while IFS= read -r line; do
+    [[ $line == *" -S "* ]] || continue
+    configured=$((configured + 1))
+    [[ $line == *" -DTILESLIDE_REQUIRE_ALL_TESTS=ON "* ]] ||
+        fail "make test REQUIRE_ALL_TESTS=ON configured without it: $line"
+done < <(callsOf cmake)
+((configured == 2)) || fail "make test configured $configured times, not twice: $(callsOf cmake)"
+
+# --- make clean under another make's build ---
+
+mkdir -p "$build/sub"
+touch "$build/sub/object.o"
+objectIsThere() {
+    [[ -e $build/sub/object.o ]] || fail "make clean removed files while another build held the folder"
+}
+whileBuildIsHeld "$build" "$work/clean.log" objectIsThere runMake clean
+[[ ! -e $build/sub ]] || fail "make clean left $build/sub"
+
+# --- ctest in the folder that make built ---
+
+# make configures for Ninja, which a distribution's plain CMake build may not have.
+if ! command -v ninja >/dev/null 2>&1; then
+    if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
+        fail "ninja is missing, so ctest after make is not tried"
+    else
+        echo "ninja is missing: ctest after make is not tried"
+    fi
+elif ! STUB_CONFIGURE_WITH=$realCmake runMake NO_SETUP=1 >"$work/make.log" 2>&1; then
+    fail "make with CMake configuring failed: $(tail -5 "$work/make.log")"
+elif "$realCtest" --test-dir "$build" -L unit --output-on-failure >"$work/ctest.log" 2>&1; then
+    fail "after make, ctest -L unit in the build folder passes with no test built"
+elif ! grep -qF "make test builds and runs them" "$work/ctest.log"; then
+    fail "after make, ctest does not say how to build the tests: $(cat "$work/ctest.log")"
+fi
+# A packager's build with the tests off, with CMake's default generator, passes its ctest.
+if ! "$realCmake" -S "$source" -B "$work/packager's build" -DTILESLIDE_BUILD_TESTS=OFF \
+    >"$work/configure.log" 2>&1; then
+    fail "a packager's configure failed: $(cat "$work/configure.log")"
+elif ! "$realCtest" --test-dir "$work/packager's build" >"$work/ctest.log" 2>&1; then
+    fail "ctest fails in a packager's build without the tests: $(cat "$work/ctest.log")"
+fi
+
+if ((failures > 0)); then
+    exit 1
+fi
+echo "make's targets: all checks passed"
