@@ -56,6 +56,19 @@ void writeProgram(const fs::path& path, const std::string& text) {
                               fs::perms::others_read | fs::perms::others_exec);
 }
 
+// Waits until done() holds; false if it does not within the timeout.
+template <typename Condition>
+bool waitUntil(Condition done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 std::string contentsOf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -145,14 +158,30 @@ protected:
 
     // Waits for the window's title to say that the game is over.
     void expectTheTitleToSayTheGameIsOver() {
-        const auto deadline = std::chrono::steady_clock::now() + boardTimeout;
-        std::string title = windows->titleOf(window);
-        while (title.find("game over") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(20ms);
-            title = windows->titleOf(window);
-        }
-        EXPECT_NE(title.find("game over"), std::string::npos) << "the title: " << title;
+        std::string title;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                title = windows->titleOf(window);
+                return title.find("game over") != std::string::npos;
+            },
+            boardTimeout))
+            << "the title: " << title;
+    }
+
+    // Asks the window to close, as its close button does, and checks that it goes, and
+    // xterm with it, on that one request.
+    void expectOneCloseToShutTheWindow() {
+        ASSERT_TRUE(windows->askToClose(window)) << "the window takes no close request";
+        ASSERT_TRUE(waitUntil([&] { return !windows->isShown(window); }, windowTimeout))
+            << "the window is still there, titled \"" << windows->titleOf(window)
+            << "\", after it showed:\n"
+            << contentsOf(log);
+        EXPECT_NE(game->waitForExit(windowTimeout), std::nullopt) << "xterm is still running";
+    }
+
+    // A tileslide on PATH that is not the game, as an older one installed elsewhere.
+    void installAnotherTileslideOnPath() {
+        writeProgram(folder + "/bin/tileslide", "#!/bin/sh\necho '" + otherTileslideLine + "'\n");
     }
 
     // Checks that the window is still open a second later: a window that closes by itself
@@ -162,6 +191,7 @@ protected:
         EXPECT_TRUE(windows->isShown(window));
     }
 
+    const std::string otherTileslideLine = "the tileslide on PATH";
     std::optional<ScratchFolder> scratch;
     std::string folder;
     std::string log;
@@ -169,7 +199,7 @@ protected:
     unsigned long window = 0;
 };
 
-TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStaysOpen) {
+TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStaysOpenUntilClosed) {
     startTheGameInTheWindow();
     ASSERT_FALSE(HasFailure());
     playToGameOver(5);
@@ -188,6 +218,13 @@ TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStay
             << "a key typed is shown at " << shown.find(echoed) << ":\n"
             << shown;
     }
+    expectOneCloseToShutTheWindow();
+}
+
+TEST_F(LauncherWindow, OneCloseMidGameEndsTheGameAndShutsTheWindow) {
+    startTheGameInTheWindow();
+    ASSERT_FALSE(HasFailure());
+    expectOneCloseToShutTheWindow();
 }
 
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
@@ -201,18 +238,97 @@ TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
         << "\"; the menu entry expects " << expected;
 }
 
-TEST_F(LauncherWindow, CtrlCEndsTheGameAndTheWindowSaysHowToLeave) {
+struct InterruptKey {
+    const char* name;
+    unsigned long keysym;  // typed with Control held
+};
+
+void PrintTo(const InterruptKey& key, std::ostream* out) {
+    *out << key.name;
+}
+
+class LauncherWindowInterrupted : public LauncherWindow,
+                                  public testing::WithParamInterface<InterruptKey> {};
+
+TEST_P(LauncherWindowInterrupted, EndsTheGameAndTheWindowSaysHowToLeaveUntilClosed) {
     startTheGameInTheWindow();
     ASSERT_FALSE(HasFailure());
     keys().press(XK_Control_L);
-    keys().press(XK_c);
-    keys().release(XK_c);
+    keys().press(GetParam().keysym);
+    keys().release(GetParam().keysym);
     keys().release(XK_Control_L);
 
     EXPECT_TRUE(terminalLog->expectText(leaveLine + "\n", boardTimeout))
         << terminalLog->restAfter(0ms);
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
+    expectOneCloseToShutTheWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LauncherWindowInterrupted,
+                         testing::Values(InterruptKey{"CtrlC", XK_c},
+                                         InterruptKey{"CtrlBackslash", XK_backslash}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where the launcher is started from, the game beside it or not, with another tileslide on
+// PATH.
+struct LauncherPlace {
+    const char* name;
+    bool throughASymlink;        // else a copy with no game beside it
+    bool playsTheGameUnderTest;  // else the tileslide on PATH
+};
+
+void PrintTo(const LauncherPlace& place, std::ostream* out) {
+    *out << place.name;
+}
+
+class LauncherWindowPlaced : public LauncherWindow,
+                             public testing::WithParamInterface<LauncherPlace> {};
+
+TEST_P(LauncherWindowPlaced, RunsTheGameBesideItsRealFileOrElseTheOneOnPath) {
+    installAnotherTileslideOnPath();
+    const fs::path elsewhere = fs::path(folder) / "menu's launchers";
+    fs::create_directories(elsewhere);
+    const fs::path placed = elsewhere / "tileslide-xterm";
+    if (GetParam().throughASymlink) {
+        fs::create_symlink(launcherUnderTest(), placed);
+    } else {
+        fs::copy_file(launcherUnderTest(), placed);
+    }
+    launcher = {placed.string()};
+
+    openTheWindow();
+    ASSERT_FALSE(HasFailure());
+    if (GetParam().playsTheGameUnderTest) {
+        EXPECT_TRUE(terminalLog->expectText(boards::bannerLine, boardTimeout))
+            << terminalLog->restAfter(0ms);
+    } else {
+        EXPECT_TRUE(
+            terminalLog->expectText(otherTileslideLine + "\n" + gameOverLine + "\n", boardTimeout))
+            << terminalLog->restAfter(0ms);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
+                         testing::Values(LauncherPlace{"ThroughASymlink", true, true},
+                                         LauncherPlace{"WithNoGameBesideIt", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A laptop's screen, 768 pixels tall at 96 dpi, the dpi desktops assume.
+class LauncherWindowOnALaptopScreen : public LauncherWindow {
+protected:
+    LauncherWindowOnALaptopScreen() {
+        serverArguments = {"-screen", "0", "1366x768x24", "-dpi", "96"};
+    }
+};
+
+TEST_F(LauncherWindowOnALaptopScreen, FitsUnderAPanelAndATitleBar) {
+    // As tall as the usual desktops make them, or a little taller.
+    constexpr unsigned panel = 48;
+    constexpr unsigned titleBar = 40;
+    openTheWindow();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_LE(windows->heightOf(window), 768 - panel - titleBar);
 }
 
 TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHowToLeave) {

@@ -121,3 +121,41 @@ void TopLevelWindows::focus(unsigned long window) {
     askIgnoringErrors(connection,
                       [&] { XSetInputFocus(connection, window, RevertToParent, CurrentTime); });
 }
+
+bool TopLevelWindows::askToClose(unsigned long window) {
+    const Atom protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    Atom* taken = nullptr;
+    int count = 0;
+    askIgnoringErrors(connection, [&] { XGetWMProtocols(connection, window, &taken, &count); });
+    bool takesIt = false;
+    for (int protocol = 0; protocol < count; ++protocol) {
+        takesIt = takesIt || taken[protocol] == deleteWindow;
+    }
+    if (taken != nullptr) {
+        XFree(taken);
+    }
+    if (!takesIt) {
+        return false;
+    }
+    // The message as the ICCCM has a window manager send it: to the client's top-level
+    // window alone, with no event mask, the protocol's atom and a timestamp in its data.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    request.xclient.data.l[1] = CurrentTime;
+    askIgnoringErrors(connection,
+                      [&] { XSendEvent(connection, window, False, NoEventMask, &request); });
+    return true;
+}
+
+unsigned TopLevelWindows::heightOf(unsigned long window) {
+    XWindowAttributes attributes{};
+    Status known = 0;
+    askIgnoringErrors(connection,
+                      [&] { known = XGetWindowAttributes(connection, window, &attributes); });
+    return known != 0 ? static_cast<unsigned>(attributes.height + 2 * attributes.border_width) : 0;
+}
