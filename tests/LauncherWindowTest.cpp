@@ -122,9 +122,12 @@ protected:
         scratch.emplace("tileslide-launcher");
         folder = scratch->path.string();
         log = folder + "/xterm.log";
-        // The xterm that the launcher finds first on PATH logs everything its terminal shows.
-        writeProgram(folder + "/bin/xterm", "#!/bin/sh\nexec " + quotedForShell(*xterm) +
-                                                " -l -lf " + quotedForShell(log) + " \"$@\"\n");
+        // The xterm that the launcher finds first on PATH logs everything its terminal
+        // shows, with the guard that keeps a 32-bit xterm from adding its memory to the log.
+        writeProgram(folder + "/bin/xterm",
+                     "#!/bin/sh\nLD_PRELOAD=" + quotedForShell(TILESLIDE_XTERM_LOG_GUARD) +
+                         " exec " + quotedForShell(*xterm) + " -l -lf " + quotedForShell(log) +
+                         " \"$@\"\n");
         launcher = {launcherUnderTest()};
     }
 
