@@ -203,6 +203,11 @@ TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpe
     EXPECT_EQ(rest.find("tileslide:"), std::string::npos) << "nothing on standard error:\n" << rest;
     EXPECT_TRUE(terminal.isRunning())
         << "the window closed after game over, status " << terminal.exitStatus().value_or(-1);
+
+    // Closed as its title bar's button closes it: sway asks the window, and one time does.
+    SessionProgram close = session->run({"swaymsg", "[instance=tileslide] kill"});
+    EXPECT_EQ(close.waitForExit(typingTimeout), 0);
+    EXPECT_NE(terminal.waitForExit(typingTimeout), std::nullopt) << "the window stayed open";
 }
 
 TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
