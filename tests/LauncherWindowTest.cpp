@@ -35,6 +35,8 @@ constexpr auto windowTimeout = 60s;
 
 const std::string leaveLine = "Close this window to leave.";
 const std::string gameOverLine = "Game over. " + leaveLine;
+// What a tileslide on PATH that is not the game says, as an older one installed elsewhere.
+const std::string otherTileslideLine = "the tileslide on PATH";
 
 // The launcher beside the game under test, as both are built and installed.
 std::string launcherUnderTest() {
@@ -182,7 +184,6 @@ protected:
         EXPECT_NE(game->waitForExit(windowTimeout), std::nullopt) << "xterm is still running";
     }
 
-    // A tileslide on PATH that is not the game, as an older one installed elsewhere.
     void installAnotherTileslideOnPath() {
         writeProgram(folder + "/bin/tileslide", "#!/bin/sh\necho '" + otherTileslideLine + "'\n");
     }
@@ -194,7 +195,6 @@ protected:
         EXPECT_TRUE(windows->isShown(window));
     }
 
-    const std::string otherTileslideLine = "the tileslide on PATH";
     std::optional<ScratchFolder> scratch;
     std::string folder;
     std::string log;
@@ -277,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, LauncherWindowInterrupted,
 // PATH.
 struct LauncherPlace {
     const char* name;
-    bool throughASymlink;        // else a copy with no game beside it
-    bool playsTheGameUnderTest;  // else the tileslide on PATH
+    bool throughASymlink;  // else a copy with no game beside it
+    std::string firstShown;
 };
 
 void PrintTo(const LauncherPlace& place, std::ostream* out) {
@@ -302,19 +302,15 @@ TEST_P(LauncherWindowPlaced, RunsTheGameBesideItsRealFileOrElseTheOneOnPath) {
 
     openTheWindow();
     ASSERT_FALSE(HasFailure());
-    if (GetParam().playsTheGameUnderTest) {
-        EXPECT_TRUE(terminalLog->expectText(boards::bannerLine, boardTimeout))
-            << terminalLog->restAfter(0ms);
-    } else {
-        EXPECT_TRUE(
-            terminalLog->expectText(otherTileslideLine + "\n" + gameOverLine + "\n", boardTimeout))
-            << terminalLog->restAfter(0ms);
-    }
+    EXPECT_TRUE(terminalLog->expectText(GetParam().firstShown, boardTimeout))
+        << terminalLog->restAfter(0ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
-                         testing::Values(LauncherPlace{"ThroughASymlink", true, true},
-                                         LauncherPlace{"WithNoGameBesideIt", false, false}),
+                         testing::Values(LauncherPlace{"ThroughASymlink", true, boards::bannerLine},
+                                         LauncherPlace{
+                                             "WithNoGameBesideIt", false,
+                                             otherTileslideLine + "\n" + gameOverLine + "\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A laptop's screen, 768 pixels tall at 96 dpi, the dpi desktops assume.
