@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -23,6 +24,15 @@ void askIgnoringErrors(Display* connection, Questions questions) {
     questions();
     XSync(connection, False);
     XSetErrorHandler(previous);
+}
+
+// The window's attributes; nothing for a window that is gone.
+std::optional<XWindowAttributes> attributesOf(Display* connection, Window window) {
+    XWindowAttributes attributes{};
+    Status known = 0;
+    askIgnoringErrors(connection,
+                      [&] { known = XGetWindowAttributes(connection, window, &attributes); });
+    return known != 0 ? std::optional<XWindowAttributes>(attributes) : std::nullopt;
 }
 
 std::string textOf(unsigned char* data, unsigned long length) {
@@ -73,11 +83,8 @@ std::optional<unsigned long> TopLevelWindows::waitForNamedWindow(
 }
 
 bool TopLevelWindows::isShown(unsigned long window) {
-    XWindowAttributes attributes{};
-    Status known = 0;
-    askIgnoringErrors(connection,
-                      [&] { known = XGetWindowAttributes(connection, window, &attributes); });
-    return known != 0 && attributes.map_state == IsViewable;
+    const auto attributes = attributesOf(connection, window);
+    return attributes && attributes->map_state == IsViewable;
 }
 
 TopLevelWindows::ClassHint TopLevelWindows::classOf(unsigned long window) {
@@ -153,9 +160,7 @@ bool TopLevelWindows::askToClose(unsigned long window) {
 }
 
 unsigned TopLevelWindows::heightOf(unsigned long window) {
-    XWindowAttributes attributes{};
-    Status known = 0;
-    askIgnoringErrors(connection,
-                      [&] { known = XGetWindowAttributes(connection, window, &attributes); });
-    return known != 0 ? static_cast<unsigned>(attributes.height + 2 * attributes.border_width) : 0;
+    const auto attributes = attributesOf(connection, window);
+    return attributes ? static_cast<unsigned>(attributes->height + 2 * attributes->border_width)
+                      : 0;
 }
