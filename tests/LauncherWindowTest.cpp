@@ -35,6 +35,8 @@ constexpr auto windowTimeout = 60s;
 
 const std::string leaveLine = "Close this window to leave.";
 const std::string gameOverLine = "Game over. " + leaveLine;
+// What a tileslide on PATH that is not the game says, as an older one installed elsewhere.
+const std::string otherTileslideLine = "the tileslide on PATH";
 
 // The launcher beside the game under test, as both are built and installed.
 std::string launcherUnderTest() {
@@ -54,6 +56,19 @@ void writeProgram(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
+}
+
+// Waits until done() holds; false if it does not within the timeout.
+template <typename Condition>
+bool waitUntil(Condition done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 std::string contentsOf(const std::string& path) {
@@ -109,9 +124,12 @@ protected:
         scratch.emplace("tileslide-launcher");
         folder = scratch->path.string();
         log = folder + "/xterm.log";
-        // The xterm that the launcher finds first on PATH logs everything its terminal shows.
-        writeProgram(folder + "/bin/xterm", "#!/bin/sh\nexec " + quotedForShell(*xterm) +
-                                                " -l -lf " + quotedForShell(log) + " \"$@\"\n");
+        // The xterm that the launcher finds first on PATH logs everything its terminal
+        // shows, with the guard that keeps a 32-bit xterm from adding its memory to the log.
+        writeProgram(folder + "/bin/xterm",
+                     "#!/bin/sh\nLD_PRELOAD=" + quotedForShell(TILESLIDE_XTERM_LOG_GUARD) +
+                         " exec " + quotedForShell(*xterm) + " -l -lf " + quotedForShell(log) +
+                         " \"$@\"\n");
         launcher = {launcherUnderTest()};
     }
 
@@ -145,14 +163,29 @@ protected:
 
     // Waits for the window's title to say that the game is over.
     void expectTheTitleToSayTheGameIsOver() {
-        const auto deadline = std::chrono::steady_clock::now() + boardTimeout;
-        std::string title = windows->titleOf(window);
-        while (title.find("game over") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(20ms);
-            title = windows->titleOf(window);
-        }
-        EXPECT_NE(title.find("game over"), std::string::npos) << "the title: " << title;
+        std::string title;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                title = windows->titleOf(window);
+                return title.find("game over") != std::string::npos;
+            },
+            boardTimeout))
+            << "the title: " << title;
+    }
+
+    // Asks the window to close, as its close button does, and checks that it goes, and
+    // xterm with it, on that one request.
+    void expectOneCloseToShutTheWindow() {
+        ASSERT_TRUE(windows->askToClose(window)) << "the window takes no close request";
+        ASSERT_TRUE(waitUntil([&] { return !windows->isShown(window); }, windowTimeout))
+            << "the window is still there, titled \"" << windows->titleOf(window)
+            << "\", after it showed:\n"
+            << contentsOf(log);
+        EXPECT_NE(game->waitForExit(windowTimeout), std::nullopt) << "xterm is still running";
+    }
+
+    void installAnotherTileslideOnPath() {
+        writeProgram(folder + "/bin/tileslide", "#!/bin/sh\necho '" + otherTileslideLine + "'\n");
     }
 
     // Checks that the window is still open a second later: a window that closes by itself
@@ -169,7 +202,7 @@ protected:
     unsigned long window = 0;
 };
 
-TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStaysOpen) {
+TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStaysOpenUntilClosed) {
     startTheGameInTheWindow();
     ASSERT_FALSE(HasFailure());
     playToGameOver(5);
@@ -188,6 +221,13 @@ TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStay
             << "a key typed is shown at " << shown.find(echoed) << ":\n"
             << shown;
     }
+    expectOneCloseToShutTheWindow();
+}
+
+TEST_F(LauncherWindow, OneCloseMidGameEndsTheGameAndShutsTheWindow) {
+    startTheGameInTheWindow();
+    ASSERT_FALSE(HasFailure());
+    expectOneCloseToShutTheWindow();
 }
 
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
@@ -201,18 +241,93 @@ TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
         << "\"; the menu entry expects " << expected;
 }
 
-TEST_F(LauncherWindow, CtrlCEndsTheGameAndTheWindowSaysHowToLeave) {
+struct InterruptKey {
+    const char* name;
+    unsigned long keysym;  // typed with Control held
+};
+
+void PrintTo(const InterruptKey& key, std::ostream* out) {
+    *out << key.name;
+}
+
+class LauncherWindowInterrupted : public LauncherWindow,
+                                  public testing::WithParamInterface<InterruptKey> {};
+
+TEST_P(LauncherWindowInterrupted, EndsTheGameAndTheWindowSaysHowToLeaveUntilClosed) {
     startTheGameInTheWindow();
     ASSERT_FALSE(HasFailure());
     keys().press(XK_Control_L);
-    keys().press(XK_c);
-    keys().release(XK_c);
+    keys().press(GetParam().keysym);
+    keys().release(GetParam().keysym);
     keys().release(XK_Control_L);
 
     EXPECT_TRUE(terminalLog->expectText(leaveLine + "\n", boardTimeout))
         << terminalLog->restAfter(0ms);
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
+    expectOneCloseToShutTheWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LauncherWindowInterrupted,
+                         testing::Values(InterruptKey{"CtrlC", XK_c},
+                                         InterruptKey{"CtrlBackslash", XK_backslash}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where the launcher is started from, the game beside it or not, with another tileslide on
+// PATH.
+struct LauncherPlace {
+    const char* name;
+    bool throughASymlink;  // else a copy with no game beside it
+    std::string firstShown;
+};
+
+void PrintTo(const LauncherPlace& place, std::ostream* out) {
+    *out << place.name;
+}
+
+class LauncherWindowPlaced : public LauncherWindow,
+                             public testing::WithParamInterface<LauncherPlace> {};
+
+TEST_P(LauncherWindowPlaced, RunsTheGameBesideItsRealFileOrElseTheOneOnPath) {
+    installAnotherTileslideOnPath();
+    const fs::path elsewhere = fs::path(folder) / "menu's launchers";
+    fs::create_directories(elsewhere);
+    const fs::path placed = elsewhere / "tileslide-xterm";
+    if (GetParam().throughASymlink) {
+        fs::create_symlink(launcherUnderTest(), placed);
+    } else {
+        fs::copy_file(launcherUnderTest(), placed);
+    }
+    launcher = {placed.string()};
+
+    openTheWindow();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(terminalLog->expectText(GetParam().firstShown, boardTimeout))
+        << terminalLog->restAfter(0ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
+                         testing::Values(LauncherPlace{"ThroughASymlink", true, boards::bannerLine},
+                                         LauncherPlace{
+                                             "WithNoGameBesideIt", false,
+                                             otherTileslideLine + "\n" + gameOverLine + "\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A laptop's screen, 768 pixels tall at 96 dpi, the dpi desktops assume.
+class LauncherWindowOnALaptopScreen : public LauncherWindow {
+protected:
+    LauncherWindowOnALaptopScreen() {
+        serverArguments = {"-screen", "0", "1366x768x24", "-dpi", "96"};
+    }
+};
+
+TEST_F(LauncherWindowOnALaptopScreen, FitsUnderAPanelAndATitleBar) {
+    // As tall as the usual desktops make them, or a little taller.
+    constexpr unsigned panel = 48;
+    constexpr unsigned titleBar = 40;
+    openTheWindow();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_LE(windows->heightOf(window), 768 - panel - titleBar);
 }
 
 TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHowToLeave) {

@@ -79,11 +79,12 @@ protected:
 
     std::string inFolder(const std::string& name) const { return session->folder() + "/" + name; }
 
-    // X resources that make every xterm started with them log what it shows to the file.
+    // X resources that make every xterm started with them log what it shows to the file,
+    // and the guard that keeps a 32-bit xterm from adding its memory to the log.
     SwaySession::Environment xtermLoggingTo(const std::string& log) const {
         const std::string resources = inFolder("xterm.resources");
         std::ofstream(resources) << "*logging: true\n*logFile: " << log << "\n";
-        return {{"XENVIRONMENT", resources}};
+        return {{"XENVIRONMENT", resources}, {"LD_PRELOAD", TILESLIDE_XTERM_LOG_GUARD}};
     }
 
     // Starts an X11 program with start(attempt) and waits until sway shows its window. Under
@@ -202,6 +203,11 @@ TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpe
     EXPECT_EQ(rest.find("tileslide:"), std::string::npos) << "nothing on standard error:\n" << rest;
     EXPECT_TRUE(terminal.isRunning())
         << "the window closed after game over, status " << terminal.exitStatus().value_or(-1);
+
+    // Closed as its title bar's button closes it: sway asks the window, and one time does.
+    SessionProgram close = session->run({"swaymsg", "[instance=tileslide] kill"});
+    EXPECT_EQ(close.waitForExit(typingTimeout), 0);
+    EXPECT_NE(terminal.waitForExit(typingTimeout), std::nullopt) << "the window stayed open";
 }
 
 TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {

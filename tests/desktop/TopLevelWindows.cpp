@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -23,6 +24,15 @@ void askIgnoringErrors(Display* connection, Questions questions) {
     questions();
     XSync(connection, False);
     XSetErrorHandler(previous);
+}
+
+// The window's attributes; nothing for a window that is gone.
+std::optional<XWindowAttributes> attributesOf(Display* connection, Window window) {
+    XWindowAttributes attributes{};
+    Status known = 0;
+    askIgnoringErrors(connection,
+                      [&] { known = XGetWindowAttributes(connection, window, &attributes); });
+    return known != 0 ? std::optional<XWindowAttributes>(attributes) : std::nullopt;
 }
 
 std::string textOf(unsigned char* data, unsigned long length) {
@@ -73,11 +83,8 @@ std::optional<unsigned long> TopLevelWindows::waitForNamedWindow(
 }
 
 bool TopLevelWindows::isShown(unsigned long window) {
-    XWindowAttributes attributes{};
-    Status known = 0;
-    askIgnoringErrors(connection,
-                      [&] { known = XGetWindowAttributes(connection, window, &attributes); });
-    return known != 0 && attributes.map_state == IsViewable;
+    const auto attributes = attributesOf(connection, window);
+    return attributes && attributes->map_state == IsViewable;
 }
 
 TopLevelWindows::ClassHint TopLevelWindows::classOf(unsigned long window) {
@@ -120,4 +127,40 @@ std::string TopLevelWindows::titleOf(unsigned long window) {
 void TopLevelWindows::focus(unsigned long window) {
     askIgnoringErrors(connection,
                       [&] { XSetInputFocus(connection, window, RevertToParent, CurrentTime); });
+}
+
+bool TopLevelWindows::askToClose(unsigned long window) {
+    const Atom protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    Atom* taken = nullptr;
+    int count = 0;
+    askIgnoringErrors(connection, [&] { XGetWMProtocols(connection, window, &taken, &count); });
+    bool takesIt = false;
+    for (int protocol = 0; protocol < count; ++protocol) {
+        takesIt = takesIt || taken[protocol] == deleteWindow;
+    }
+    if (taken != nullptr) {
+        XFree(taken);
+    }
+    if (!takesIt) {
+        return false;
+    }
+    // The message as the ICCCM has a window manager send it: to the client's top-level
+    // window alone, with no event mask, the protocol's atom and a timestamp in its data.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    request.xclient.data.l[1] = CurrentTime;
+    askIgnoringErrors(connection,
+                      [&] { XSendEvent(connection, window, False, NoEventMask, &request); });
+    return true;
+}
+
+unsigned TopLevelWindows::heightOf(unsigned long window) {
+    const auto attributes = attributesOf(connection, window);
+    return attributes ? static_cast<unsigned>(attributes->height + 2 * attributes->border_width)
+                      : 0;
 }

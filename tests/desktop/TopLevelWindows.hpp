@@ -36,6 +36,13 @@ public:
     // Gives the window the keyboard focus, as a window manager does for the window in front.
     void focus(unsigned long window);
 
+    // Asks the window's program to close it, as a window manager does when its close button
+    // is pressed; false, and nothing sent, if the window does not take such a request.
+    bool askToClose(unsigned long window);
+
+    // The window's height in pixels, its border included; 0 for a window that is gone.
+    unsigned heightOf(unsigned long window);
+
 private:
     _XDisplay* connection;
 };
