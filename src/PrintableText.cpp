@@ -9,7 +9,7 @@ namespace {
 // where none starts there.
 std::size_t wellFormedSequenceAt(const std::string& text, std::size_t at) {
     const auto byteAt = [&text](std::size_t index) {
-        return index < text.size() ? static_cast<unsigned char>(text[index]) : 0U;
+        return index < text.size() ? static_cast<unsigned char>(text.at(index)) : 0U;
     };
     const unsigned lead = byteAt(at);
     // The range the second byte must fall in depends on the lead; every later byte is a
@@ -41,8 +41,8 @@ std::size_t wellFormedSequenceAt(const std::string& text, std::size_t at) {
 
 // U+0080 to U+009F, the C1 controls, are the sequences C2 80 to C2 9F.
 bool isC1Control(const std::string& text, std::size_t at) {
-    return static_cast<unsigned char>(text[at]) == 0xc2 && at + 1 < text.size() &&
-           static_cast<unsigned char>(text[at + 1]) < 0xa0;
+    return static_cast<unsigned char>(text.at(at)) == 0xc2 && at + 1 < text.size() &&
+           static_cast<unsigned char>(text.at(at + 1)) < 0xa0;
 }
 
 void appendEscaped(std::string& shown, unsigned char byte) {
@@ -57,7 +57,7 @@ std::string printable(const std::string& text) {
     std::string shown;
     std::size_t at = 0;
     while (at < text.size()) {
-        const char ch = text[at];
+        const char ch = text.at(at);
         const auto byte = static_cast<unsigned char>(ch);
         std::size_t length = byte < 0x80 ? 1 : wellFormedSequenceAt(text, at);
         if (ch == '\n') {
