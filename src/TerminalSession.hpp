@@ -22,5 +22,5 @@ void discardTypedKeys();
 
 // The one way of leaving before the game is over: discards the typed keys, writes the line
 // (ended by a newline) to standard error and ends the program with status 1, running no
-// destructor. Safe to call from a signal handler.
+// destructor.
 [[noreturn]] void leaveEarly(const char* line);
