@@ -151,7 +151,7 @@ DisplaySession::DisplaySession() {
     // under it. The probe is closed only once SFML's connection is held, so that the server
     // never goes without a client.
     {
-        const RefusedConnectionGuard guard(DisplayString(probe));
+        RefusedConnectionGuard guard(DisplayString(probe));
         hold.emplace();
     }
     XCloseDisplay(probe);
