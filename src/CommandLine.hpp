@@ -27,7 +27,8 @@ public:
     // Answers a request other than Play, opening nothing: the usage, or the program's name
     // and version, on standard output, or the mistake's line on standard error. Returns the
     // status to exit with: 0, 1 when standard output cannot be written (after one line on
-    // standard error that names the cause), 2 for a mistake.
+    // standard error that names the cause; for a pipe whose reader has left, only where
+    // SIGPIPE is ignored, as main has it), 2 for a mistake.
     int answer(const std::string& version) const;
 
 private:

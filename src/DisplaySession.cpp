@@ -1,10 +1,12 @@
 #include "DisplaySession.hpp"
 
 #include <X11/Xlib.h>
-#include <signal.h>
+#include <unistd.h>
 
+#include <SFML/System/Err.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <streambuf>
 #include <string>
 
 #include "PrintableText.hpp"
@@ -14,10 +16,6 @@ namespace {
 
 // Once the game is over, a display that goes away takes nothing from it.
 bool gameOver = false;
-
-// The line written should SFML abort while the hold is made. Built beforehand, since a
-// signal handler must not allocate.
-std::string refusedConnectionLine;
 
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;
@@ -91,35 +89,52 @@ int leaveOnLostDisplay(Display* display) {
     leaveEarly(line.c_str());
 }
 
-void leaveOnRefusedConnection(int) {
-    leaveEarly(refusedConnectionLine.c_str());
-}
-
-// The type's own name, which the function of the same name hides.
-using SignalAction = struct sigaction;
-
-// SFML calls abort() when it cannot open its own connection, which a server at its limit
-// of clients, or one shutting down, refuses even after the probe's was taken. While it
-// lives, that abort ends the program the way every other display failure does, instead of
-// with a core.
-class AbortGuard {
+// SFML writes a line to its error stream and calls abort() when it cannot open its own
+// connection, which a server at its limit of clients, or one shutting down, refuses even
+// after the probe's was taken. While it lives, that line ends the program the way every
+// other display failure does, once SFML's own line is out, so that the abort is never
+// reached and no core is left. Nothing else is written there while the hold is made.
+//
+// It derives from std::streambuf because that is how SFML lets a program take its error
+// stream.
+class RefusedConnectionGuard : public std::streambuf {
 public:
-    explicit AbortGuard(const std::string& display) {
-        refusedConnectionLine =
-            "tileslide: the X display " + quoted(display) +
-            " took one connection but refused the next (it may have reached its limit of"
-            " clients, or be shutting down), so the arrow keys cannot be read.";
-        SignalAction leave{};
-        leave.sa_handler = leaveOnRefusedConnection;
-        sigemptyset(&leave.sa_mask);
-        sigaction(SIGABRT, &leave, &previous);
+    explicit RefusedConnectionGuard(const std::string& display)
+        : ourLine("tileslide: the X display " + quoted(display) +
+                  " took one connection but refused the next (it may have reached its limit"
+                  " of clients, or be shutting down), so the arrow keys cannot be read."),
+          previous(sf::err().rdbuf(this)) {}
+    RefusedConnectionGuard(const RefusedConnectionGuard&) = delete;
+    RefusedConnectionGuard& operator=(const RefusedConnectionGuard&) = delete;
+    ~RefusedConnectionGuard() override { sf::err().rdbuf(previous); }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            sfmlLine.push_back(traits_type::to_char_type(ch));
+            if (traits_type::to_char_type(ch) == '\n') {
+                leave();
+            }
+        }
+        return traits_type::not_eof(ch);
     }
-    AbortGuard(const AbortGuard&) = delete;
-    AbortGuard& operator=(const AbortGuard&) = delete;
-    ~AbortGuard() { sigaction(SIGABRT, &previous, nullptr); }
+
+    int sync() override {
+        if (!sfmlLine.empty()) {
+            leave();
+        }
+        return 0;
+    }
 
 private:
-    SignalAction previous{};
+    [[noreturn]] void leave() {
+        std::fputs(sfmlLine.c_str(), stderr);
+        leaveEarly(ourLine.c_str());
+    }
+
+    const std::string ourLine;
+    std::string sfmlLine;
+    std::streambuf* previous;
 };
 
 }  // namespace
@@ -136,7 +151,7 @@ DisplaySession::DisplaySession() {
     // under it. The probe is closed only once SFML's connection is held, so that the server
     // never goes without a client.
     {
-        const AbortGuard guard(DisplayString(probe));
+        RefusedConnectionGuard guard(DisplayString(probe));
         hold.emplace();
     }
     XCloseDisplay(probe);

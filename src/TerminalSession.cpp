@@ -65,9 +65,13 @@ bool openStandardStreams() {
             "tileslide: standard output is closed, so the board cannot be shown.\n");
         return false;
     }
-    // A disposition, not a handler: the write then fails with EPIPE and says why.
-    signal(SIGPIPE, SIG_IGN);
     return true;
+}
+
+void failWritesToBrokenPipes() {
+    // A disposition, not a handler. The program starts no other program, which would
+    // inherit it.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void discardTypedKeys() {

@@ -5,9 +5,13 @@
 // system, but the terminal gets them too; and wherever its output leads, a board that
 // cannot be shown ends the game.
 
+// Makes a write to a pipe or a socket whose reader has left fail with EPIPE, instead of
+// killing the program with SIGPIPE, so that the failure can be told: on standard output,
+// on standard error and on the X connection, for the whole run.
+void failWritesToBrokenPipes();
+
 // Makes the standard streams safe to use: a closed standard input or standard error is
-// reopened on /dev/null, and a reader that leaves a pipe makes a write fail instead of
-// killing the program. False, after one line on standard error, when standard output is
+// reopened on /dev/null. False, after one line on standard error, when standard output is
 // closed: there is nothing to play on.
 bool openStandardStreams();
 
@@ -18,5 +22,5 @@ void discardTypedKeys();
 
 // The one way of leaving before the game is over: discards the typed keys, writes the line
 // (ended by a newline) to standard error and ends the program with status 1, running no
-// destructor. Safe to call from a signal handler.
+// destructor.
 [[noreturn]] void leaveEarly(const char* line);

@@ -18,6 +18,9 @@ void leaveOnFailedWrite(int error) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // First of all, so that a pipe whose reader has left ends the answer to an option, as
+    // it ends the game, with one line and status 1 rather than by SIGPIPE.
+    failWritesToBrokenPipes();
     // Answered before anything is opened: asking for help needs neither a display nor a
     // terminal, and leaves the typed keys alone.
     const CommandLine commandLine(argc, argv);

@@ -67,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--\x1b[2J\n\"\\"},
                   Request::Mistake,
                   "\"--\\x1b[2J\\n\\\"\\\\\""},
+        Arguments{"ControlCharactersAfterHelp",
+                  {"--help", "\x1b]2;\xc2\x9d"},
+                  Request::Mistake,
+                  "\"\\x1b]2;\\xc2\\x9d\" after --help"},
         Arguments{
             "SecondAfterHelp", {"--help", "extra"}, Request::Mistake, "\"extra\" after --help"},
         Arguments{"HelpAndVersion",

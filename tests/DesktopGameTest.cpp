@@ -129,5 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // Shown escaped, so that it cannot break the line
                     // or drive the terminal.
                     MissingDisplay{"ControlCharacters", std::string(":1\n\x1b[2J\\\""),
-                                   "\":1\\n\\x1b[2J\\\\\\\"\"", "\x1b"}),
+                                   "\":1\\n\\x1b[2J\\\\\\\"\"", "\x1b"},
+                    // C1 controls too, as bytes and in UTF-8: 0x9d starts an operating
+                    // system command, such as one that sets the window's title.
+                    MissingDisplay{"C1Controls",
+                                   std::string(":1\x9d"
+                                               "2;x\xc2\x9c"),
+                                   "\":1\\x9d2;x\\xc2\\x9c\"", "\x9d"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -102,8 +102,8 @@ TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
     EXPECT_EQ(game->outputWithin(100ms), "") << "nothing was held back";
 }
 
-// Killed by a signal left at its default action, the game says nothing of its own: SIGABRT
-// is caught only while SFML opens its connection.
+// Killed by a signal left at its default action, the game says nothing of its own: it
+// catches no signal, not even SIGABRT while SFML opens its connection.
 struct SentSignal {
     const char* name;
     int number;

@@ -70,14 +70,14 @@ unescapeString() {
     unescaped=
     for ((i = 0; i < ${#value}; i++)); do
         char=${value:i:1}
-        if [[ $char == '\' ]]; then
+        if [[ $char == "\\" ]]; then
             i=$((i + 1))
             case ${value:i:1} in
                 s) char=' ' ;;
                 n) char=$'\n' ;;
                 t) char=$'\t' ;;
                 r) char=$'\r' ;;
-                '\') char='\' ;;
+                "\\") char="\\" ;;
                 *) return 1 ;;
             esac
         fi
@@ -90,7 +90,7 @@ unescapeString() {
 # backslash; outside them no reserved character may stand. Fails, saying why in `why`, on
 # anything else, and on a field code other than %%, which this entry must not have.
 splitExec() {
-    local value=$1 i char word= inWord=0 quoted=0
+    local value=$1 i char word='' inWord=0 quoted=0
     arguments=()
     for ((i = 0; i < ${#value}; i++)); do
         char=${value:i:1}
@@ -101,10 +101,10 @@ splitExec() {
                     [[ -z ${value:i+1:1} || ${value:i+1:1} == ' ' ]] ||
                         { why="a quoted argument goes on after its closing quote"; return 1; }
                     ;;
-                '\')
+                "\\")
                     i=$((i + 1))
                     char=${value:i:1}
-                    [[ -n $char && '"`$\' == *"$char"* ]] ||
+                    [[ -n $char && "\"\`\$\\" == *"$char"* ]] ||
                         { why="a backslash in quotes escapes '$char'"; return 1; }
                     word+=$char
                     ;;
@@ -158,6 +158,7 @@ launched=$tmp/launched
 # Puts the stand-in at PATH, in place of what is there.
 installStandIn() {
     mkdir -p "$(dirname "$1")"
+    # shellcheck disable=SC2016 # the stand-in's own expansions
     printf '#!/bin/sh\nprintf "%%s\\0%%s\\0" "$0" "$#" >"$TILESLIDE_LAUNCHED"\n' >"$1"
     chmod +x "$1"
 }
@@ -198,6 +199,7 @@ EOF
 
 # Folders that each hold one of the characters the spec treats specially, some together, and
 # characters that `cmake --install` cannot put in a prefix: a backslash, a line break.
+# shellcheck disable=SC2016 # a dollar sign that is no expansion
 awkwardFolders=(plain "with space" 'dollar$HOME' 'double"quote' "single'quote" 'back\slash'
     'back`tick' '100%' $'tab\tstop' $'line\nbreak' '<>~|&;*?#()' '\\" $`%%')
 for folder in "${awkwardFolders[@]}"; do
@@ -212,6 +214,40 @@ for folder in "${awkwardFolders[@]}"; do
         installStandIn "$program"
         gioStarts "$entry" "$program"
     fi
+done
+
+# --- Install folders given as absolute paths ---
+
+# A distribution may give the install folders as absolute paths
+# (TILESLIDE_INSTALL_BINDIR=/usr/games): the entry is written into DATADIR as given, and
+# names the launcher in BINDIR as given, whatever the prefix. Each line: BINDIR, DATADIR,
+# the folder the entry must be written into, the folder of the launcher it must name. The
+# install rules' own function writes it, under a DESTDIR of the test's own.
+absoluteFolders=(
+    "/usr/games|share|/usr/local/share|/usr/games"
+    "/usr/games|/usr/share|/usr/share|/usr/games"
+    "bin|$tmp/data dir|$tmp/data dir|/usr/local/bin"
+)
+template=$(cd "$(dirname "$0")/../desktop" && pwd)/tileslide.desktop.in
+entryScript=$tmp/install-entry.cmake
+cat >"$entryScript" <<EOF
+include([[$desktopEntryScript]])
+tileslide_install_desktop_entry([[$template]] "\${DATADIR}" "\${BINDIR}")
+EOF
+for folders in "${absoluteFolders[@]}"; do
+    IFS='|' read -r absoluteBindir absoluteDatadir entryDir launcherDir <<<"$folders"
+    stage=$tmp/absolute-stage
+    rm -rf "$stage"
+    DESTDIR=$stage "$cmake" -DCMAKE_INSTALL_PREFIX=/usr/local -DBINDIR="$absoluteBindir" \
+        -DDATADIR="$absoluteDatadir" -P "$entryScript" >/dev/null ||
+        { fail "the install rules cannot write the entry for BINDIR $absoluteBindir"; continue; }
+    entry=$stage$entryDir/applications/tileslide.desktop
+    if [[ ! -f $entry ]]; then
+        fail "with BINDIR $absoluteBindir and DATADIR $absoluteDatadir, no entry is written" \
+            "as $entry, but: $(cd "$stage" && find . -type f)"
+        continue
+    fi
+    execRunsOnly "$entry" "$launcherDir/tileslide-xterm"
 done
 
 # --- The installed files ---
@@ -275,8 +311,9 @@ checkEntry() {
         grep -v '^SingleMainWindow *=' "$entry" >"$validated"
         echo "note: this desktop-file-validate predates SingleMainWindow, validated without it"
     fi
-    output=$(desktop-file-validate "$validated" 2>&1) && [[ -z $output ]] ||
+    if ! output=$(desktop-file-validate "$validated" 2>&1) || [[ -n $output ]]; then
         fail "desktop-file-validate finds fault with $entry: $output"
+    fi
     for expectation in "${entryExpectations[@]}"; do
         read -r key check argument <<<"$expectation"
         if ! entryValue "$entry" "$key"; then
