@@ -27,6 +27,7 @@
 #include "Processes.hpp"
 #include "RequiredTests.hpp"
 #include "ScratchFolder.hpp"
+#include "TestWindow.hpp"
 
 using namespace std::chrono_literals;
 
@@ -559,4 +560,84 @@ INSTANTIATE_TEST_SUITE_P(Starts, PlayScriptWithoutATerminal,
                          testing::Values(NoTerminal{"NoControllingTerminal",
                                                     withoutAControllingTerminal()},
                                          NoTerminal{"InputNotATerminal", withInputFromDevNull()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where the script plays: in its own terminal, unless that is not an X11 window in a
+// Wayland session, where it leaves its place to the launcher, which opens an xterm. A
+// launcher of the test's own in the build folder says that it ran and ends, as the xterm
+// does when its window is closed: nothing is played after it.
+struct Terminal {
+    const char* name;
+    bool waylandSession;
+    enum class WindowId { Unset, OfAWindow, Stale } windowId;
+    // Without xwininfo, a WINDOWID is taken at its word.
+    bool xwininfoOnPath;
+    bool opensXterm;
+};
+
+void PrintTo(const Terminal& terminal, std::ostream* out) {
+    *out << terminal.name;
+}
+
+const Terminal terminals[] = {
+    {"X11Session", false, Terminal::WindowId::Unset, true, false},
+    {"WaylandX11Terminal", true, Terminal::WindowId::OfAWindow, true, false},
+    {"WaylandNativeTerminal", true, Terminal::WindowId::Unset, true, true},
+    {"WaylandStaleWindowId", true, Terminal::WindowId::Stale, true, true},
+    {"WaylandWindowIdWithoutXwininfo", true, Terminal::WindowId::Stale, false, false},
+};
+
+class PlayScriptInATerminal : public PlayScript, public testing::WithParamInterface<Terminal> {
+protected:
+    void SetUp() override {
+        PlayScript::SetUp();
+        std::ofstream(buildFolder() / "tileslide-xterm") << "#!/bin/sh\necho 'the launcher ran'\n";
+        std::filesystem::permissions(buildFolder() / "tileslide-xterm",
+                                     std::filesystem::perms::owner_all);
+    }
+
+    // The options that start the script as from the terminal of the case.
+    PtyProgram::Options optionsOfTheTerminal(const TestWindow& window) {
+        PtyProgram::Options options;
+        if (GetParam().waylandSession) {
+            options.environment.emplace_back("WAYLAND_DISPLAY", "wayland-1");
+        }
+        if (GetParam().windowId == Terminal::WindowId::OfAWindow) {
+            options.environment.emplace_back("WINDOWID", window.windowId());
+        } else if (GetParam().windowId == Terminal::WindowId::Stale) {
+            options.environment.emplace_back("WINDOWID", window.unusedWindowId());
+        }
+        if (!GetParam().xwininfoOnPath) {
+            // The programs that the script runs, without xwininfo.
+            const auto tools = scratch.path / "tools";
+            std::filesystem::create_directory(tools);
+            for (const char* program : {"stty", "cat"}) {
+                std::filesystem::create_symlink(processes::findOnPath(program).value(),
+                                                tools / program);
+            }
+            options.environment.emplace_back("PATH", tools.string());
+        }
+        return options;
+    }
+};
+
+TEST_P(PlayScriptInATerminal, PlaysThereOrLeavesItsPlaceToTheLauncher) {
+    const TestWindow window(server->display());
+    launcher = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
+    if (GetParam().opensXterm) {
+        launchGame(optionsOfTheTerminal(window));
+        const auto said = game->outputUpTo("the launcher ran\n", boardTimeout);
+        ASSERT_TRUE(said.has_value()) << game->outputWithin({});
+        EXPECT_NE(said->find("opens in an xterm window of its own"), std::string::npos) << *said;
+        EXPECT_EQ(game->waitForExit(boardTimeout), 0) << "the game was played after the launcher:\n"
+                                                      << game->outputWithin({});
+        EXPECT_EQ(game->outputWithin({}).find(boards::bannerLine), std::string::npos);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(startGame(optionsOfTheTerminal(window)));
+        signalTheGame(SIGTERM);
+        EXPECT_EQ(game->waitForExit(boardTimeout), 128 + SIGTERM) << game->errorOutput();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PlayScriptInATerminal, testing::ValuesIn(terminals),
                          [](const auto& info) { return std::string(info.param.name); });
