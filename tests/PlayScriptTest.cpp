@@ -296,12 +296,14 @@ protected:
         ASSERT_FALSE(HasFailure()) << "the typed arrow was shown";
     }
 
-    // Waits until the process named has ended, and with it whatever the game's own end
-    // leaves to do: the game discards the keys waiting in its terminal as it ends.
+    // Waits until no process of that name is left in the terminal's session: the game,
+    // which discards the keys waiting in its terminal as it ends, or make or the script,
+    // which end once the modes are back.
     void waitForTheEndOf(const std::string& process) {
-        ASSERT_TRUE(waitUntil([&] { return !game->processNamed(process); }, boardTimeout))
+        std::optional<pid_t> left;
+        ASSERT_TRUE(waitUntil([&] { return !(left = game->processNamed(process)); }, boardTimeout))
             << process << " is still running, in state "
-            << stateOf(*game->processNamed(process)).value_or(ProcessState{}).state;
+            << stateOf(*left).value_or(ProcessState{}).state;
     }
 
     // The game's process as /proc shows it.
