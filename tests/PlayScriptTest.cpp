@@ -16,6 +16,7 @@
 #include <ostream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -96,6 +97,16 @@ const Way ways[] = {
     {"HupToTheJob", Ending::SignalToTheJob, SIGHUP, 128 + SIGHUP, 128 + SIGHUP, true},
     {"CtrlZThenFg", Ending::StoppedThenForeground, 0, 128 + SIGINT, 128 + SIGINT, true},
 };
+
+// The ways that a case names, taken from the table.
+Way wayNamed(const std::string& name) {
+    for (const Way& way : ways) {
+        if (way.name == name) {
+            return way;
+        }
+    }
+    throw std::invalid_argument("no way named " + name);
+}
 
 // Where the source is: the Makefile beside the script's folder.
 std::string sourceFolder() {
@@ -438,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(PlayScript, PlayScriptAtAShellPrompt,
 // Echo already off, as a terminal that a program left so: it must stay off, not be put on.
 INSTANTIATE_TEST_SUITE_P(MakeRunWithEchoOff, PlayScriptAtAShellPrompt,
                          testing::Combine(testing::ValuesIn(shells),
-                                          testing::Values(ways[2], ways[7]),
+                                          testing::Values(wayNamed("CtrlBackslash"),
+                                                          wayNamed("TermToTheJob")),
                                           testing::Values(makeRunWithEchoOff)),
                          caseName);
 
@@ -494,32 +506,42 @@ TEST_P(MakeRunContinuedInTheBackground, EndsWithTheGameAndLeavesTheTerminalToThe
 INSTANTIATE_TEST_SUITE_P(Shells, MakeRunContinuedInTheBackground, testing::ValuesIn(shells),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// play.sh run by each shell that may be /bin/sh, interrupted by Ctrl-C at a prompt of dash.
+// play.sh run by each shell that may be /bin/sh, interrupted by Ctrl-C or Ctrl-\\ at a
+// prompt of dash: each runs the traps and ends by the signal in its own way.
 class PlayScriptRunByAShell : public PlayScriptFromAShell,
-                              public testing::WithParamInterface<Interpreter> {
+                              public testing::WithParamInterface<std::tuple<Interpreter, Way>> {
 protected:
-    PlayScriptRunByAShell() : PlayScriptFromAShell(dash, {firstWordOf(GetParam().command)}) {}
+    PlayScriptRunByAShell() : PlayScriptFromAShell(dash, {firstWordOf(interpreter().command)}) {}
+
+    static const Interpreter& interpreter() { return std::get<0>(GetParam()); }
+    static const Way& way() { return std::get<1>(GetParam()); }
 
     static std::string firstWordOf(const std::string& command) {
         return command.substr(0, command.find(' '));
     }
 };
 
-TEST_P(PlayScriptRunByAShell, EndsByCtrlCWithTheModesAsTheyWere) {
+TEST_P(PlayScriptRunByAShell, EndsByTheSignalWithTheModesAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(startTheShell());
     ASSERT_NO_FATAL_FAILURE(
-        typeCommandStartingTheGame(GetParam().command + std::string(" ") + playScript.line));
+        typeCommandStartingTheGame(interpreter().command + std::string(" ") + playScript.line));
     ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
 
-    game->type("\x03");
+    game->type(way().ending == Ending::CtrlC ? "\x03" : "\x1c");
     ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("tileslide"));
     const NextCommandsView view = nextCommandsView();
-    EXPECT_EQ(view.status, 128 + SIGINT) << view.text;
+    EXPECT_EQ(view.status, way().scriptStatus) << view.text;
     EXPECT_EQ(view.modes, modesBefore) << view.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Interpreters, PlayScriptRunByAShell, testing::ValuesIn(interpreters),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interpreters, PlayScriptRunByAShell,
+                         testing::Combine(testing::ValuesIn(interpreters),
+                                          testing::Values(wayNamed("CtrlC"),
+                                                          wayNamed("CtrlBackslash"))),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // Under setsid, or with its input redirected, as in CI: play.sh just runs the game.
 struct NoTerminal {
