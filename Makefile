@@ -104,9 +104,13 @@ build: setup
 	cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 # In a Wayland session, from a terminal that is not an X11 window, the game opens in an
-# xterm window of its own.
+# xterm window of its own. The shell that runs the line gives its place to the script, so
+# that make's child is the script itself: on Ctrl-C, Ctrl-\ or a signal to the whole job,
+# make waits for its child, and the script puts the terminal's modes back before make ends
+# and the player's shell takes the terminal again. A shell left between them dies at once
+# of Ctrl-\ or a kill, and make ends with it while the script still waits for the game.
 run: build-play
-	./scripts/play.sh "$(BUILD_DIR)"
+	exec ./scripts/play.sh "$(BUILD_DIR)"
 
 test: build
 	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS)

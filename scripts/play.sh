@@ -10,7 +10,9 @@
 # terminal that echoes would show each key pressed (^[[C and the like) between the boards.
 # The game leaves the terminal's modes alone, since without signal handlers of its own it
 # could not put them back on every way out; this script turns the echo off around the
-# game and puts the modes back however the game ends.
+# game and puts the modes back however the game ends. make runs it with no shell between
+# them: make, in front with it, waits for its child on Ctrl-C and Ctrl-\, so the player's
+# shell takes the terminal back only once the modes are back.
 set -eu
 build=${1:?usage: play.sh BUILD_DIR}
 
@@ -35,6 +37,8 @@ inFrontOfTerminal() {
     [ "$#" -ge 6 ] && [ "$3" = "$6" ]
 }
 
+# Called only by the traps that runWithoutEcho sets.
+# shellcheck disable=SC2317
 restoreModes() {
     if inFrontOfTerminal; then
         stty "$modes" </dev/tty 2>/dev/null || :
@@ -64,6 +68,7 @@ runWithoutEcho() {
 
 if [ -n "${WAYLAND_DISPLAY:-}" ] && ! inX11Terminal; then
     echo "This terminal is not an X11 window, so tileslide opens in an xterm window of its own."
+    # In this script's place: once the window is closed, nothing is left to play here.
     exec "$build/tileslide-xterm"
 fi
 runWithoutEcho "$build/tileslide"

@@ -1,18 +1,22 @@
-// `make run`'s way of starting the game, scripts/play.sh, typed at the prompt of each
-// interactive shell on a terminal that echoes: the arrows the terminal receives while the
-// game runs are not shown, and however the game ends, the shell's next command finds echo
-// on and the game's status. Started in the background, or without a terminal, it leaves
-// the terminal's modes alone.
+// `make run` typed at the prompt of each interactive shell on a terminal, and its script,
+// scripts/play.sh, typed there alone: the arrows the terminal receives while the game runs
+// are not shown, and however the game ends, the shell's next command finds the terminal's
+// modes exactly as they were before and the status of what was typed. Started in the
+// background, or without a terminal, the script leaves the terminal's modes alone.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -24,6 +28,7 @@
 #include "Processes.hpp"
 #include "RequiredTests.hpp"
 #include "ScratchFolder.hpp"
+#include "TestWindow.hpp"
 
 using namespace std::chrono_literals;
 
@@ -35,38 +40,99 @@ struct Shell {
     std::vector<std::string> command;
     // How a command line names the last command's status.
     const char* lastStatus;
+    // Whether the shell puts its own modes back on the terminal when a job stops; dash and
+    // busybox ash leave them as the job left them.
+    bool restoresItsModesWhenAJobStops;
+    // Whether the status after fg is that of the job; fish gives fg's own, 0.
+    bool fgGivesTheJobsStatus = true;
 };
 
 // The shell that puts back no terminal modes of its own, so that none are hidden.
-const Shell dash{"Dash", {"dash", "-i"}, "$?"};
+const Shell dash{"Dash", {"dash", "-i"}, "$?", false};
 
 const Shell shells[] = {
-    {"Bash", {"bash", "--norc", "--noprofile", "-i"}, "$?"},
-    {"Zsh", {"zsh", "-f", "-i"}, "$?"},
-    {"Fish", {"fish", "--no-config", "--private", "-i"}, "$status"},
+    {"Bash", {"bash", "--norc", "--noprofile", "-i"}, "$?", true},
+    {"Zsh", {"zsh", "-f", "-i"}, "$?", true},
+    {"Fish", {"fish", "--no-config", "--private", "-i"}, "$status", true, false},
     dash,
-    {"Mksh", {"mksh", "-i"}, "$?"},
-    {"BusyboxAsh", {"busybox", "ash", "-i"}, "$?"},
+    {"Mksh", {"mksh", "-i"}, "$?", true},
+    {"BusyboxAsh", {"busybox", "ash", "-i"}, "$?", false},
 };
 
-enum class Ending { GameOver, CtrlC, TermToTheGame, KillToTheGame, LostXServer };
+enum class Ending {
+    GameOver,
+    CtrlC,
+    CtrlBackslash,
+    SignalToTheGame,
+    // To every process of the job, as `kill %1` sends it, or a shell passes a hang-up on.
+    SignalToTheJob,
+    LostXServer,
+    // Ctrl-Z, then `fg` and Ctrl-C.
+    StoppedThenForeground,
+};
 
 struct Way {
     const char* name;
     Ending ending;
-    // The status that the shell gives for play.sh.
-    int status;
+    int signalSent;
+    // The status that the shell gives for play.sh, and for make: make reports a child that
+    // failed with 2, and ends by Ctrl-\ with 1, so as to dump no core.
+    int scriptStatus;
+    int makeStatus;
+    // Whether make gets the signal too. GNU make 4.3 then at times reaps the script, ended
+    // once the modes are back, before its signal handler waits for it, and stops with
+    // "wait: No child processes" and 2 instead.
+    bool reachesMake;
 };
 
 const Way ways[] = {
-    {"GameOver", Ending::GameOver, 0},
-    {"CtrlC", Ending::CtrlC, 128 + SIGINT},
-    {"TermToTheGame", Ending::TermToTheGame, 128 + SIGTERM},
-    {"KillToTheGame", Ending::KillToTheGame, 128 + SIGKILL},
-    {"LostXServer", Ending::LostXServer, 1},
+    {"GameOver", Ending::GameOver, 0, 0, 0, false},
+    {"CtrlC", Ending::CtrlC, 0, 128 + SIGINT, 128 + SIGINT, true},
+    {"CtrlBackslash", Ending::CtrlBackslash, 0, 128 + SIGQUIT, 1, true},
+    {"TermToTheGame", Ending::SignalToTheGame, SIGTERM, 128 + SIGTERM, 2, false},
+    {"KillToTheGame", Ending::SignalToTheGame, SIGKILL, 128 + SIGKILL, 2, false},
+    {"HupToTheGame", Ending::SignalToTheGame, SIGHUP, 128 + SIGHUP, 2, false},
+    {"LostXServer", Ending::LostXServer, 0, 1, 2, false},
+    {"TermToTheJob", Ending::SignalToTheJob, SIGTERM, 128 + SIGTERM, 128 + SIGTERM, true},
+    {"HupToTheJob", Ending::SignalToTheJob, SIGHUP, 128 + SIGHUP, 128 + SIGHUP, true},
+    {"CtrlZThenFg", Ending::StoppedThenForeground, 0, 128 + SIGINT, 128 + SIGINT, true},
 };
 
-using Case = std::tuple<Shell, Way>;
+// The ways that a case names, taken from the table.
+Way wayNamed(const std::string& name) {
+    for (const Way& way : ways) {
+        if (way.name == name) {
+            return way;
+        }
+    }
+    throw std::invalid_argument("no way named " + name);
+}
+
+// Where the source is: the Makefile beside the script's folder.
+std::string sourceFolder() {
+    return std::filesystem::path(TILESLIDE_PLAY_SCRIPT).parent_path().parent_path().string();
+}
+
+// What is typed at the prompt to play, on a terminal that echoes or not.
+struct Command {
+    const char* name;
+    std::string line;
+    bool throughMake;
+    bool echoAtTheStart;
+};
+
+// `make run` in the source folder, with the run recipe's prerequisites taken as made (-o):
+// the game is already built, and configuring and building again in every case would take
+// longer than the case itself. The run recipe is the Makefile's own, run by make as
+// `make run` runs it.
+const std::string makeRunLine =
+    "make -C \"$SOURCE\" --no-print-directory -o build-play run BUILD_DIR=\"$BUILD\"";
+
+const Command makeRun{"MakeRun", makeRunLine, true, true};
+const Command makeRunWithEchoOff{"MakeRunWithEchoOff", makeRunLine, true, false};
+const Command playScript{"PlayScript", "\"$PLAY\" \"$BUILD\"", false, true};
+
+using Case = std::tuple<Shell, Way, Command>;
 
 // A shell that runs play.sh as /bin/sh may be on another system.
 struct Interpreter {
@@ -81,9 +147,6 @@ const Interpreter interpreters[] = {
     {"BusyboxSh", "busybox sh"},
 };
 
-// The command line that `make run` runs.
-constexpr char playCommand[] = "\"$PLAY\" \"$BUILD\"";
-
 void PrintTo(const Shell& shell, std::ostream* out) {
     *out << shell.name;
 }
@@ -92,26 +155,71 @@ void PrintTo(const Way& way, std::ostream* out) {
     *out << way.name;
 }
 
+void PrintTo(const Command& command, std::ostream* out) {
+    *out << command.name;
+}
+
 void PrintTo(const Interpreter& interpreter, std::ostream* out) {
     *out << interpreter.name;
 }
 
-// The terminal's local modes as `stty -a` lists them: whether echo is on; nothing when the
-// listing is not in the text.
-std::optional<bool> echoIn(const std::string& listing) {
+// What the shell's next command wrote: the last status, and the terminal's modes as
+// `stty -g` gives them; nothing of either that is not in the text.
+struct NextCommandsView {
+    std::string text;
+    std::optional<int> status;
+    std::optional<std::string> modes;
+};
+
+NextCommandsView viewIn(const std::string& text) {
+    NextCommandsView view{text, std::nullopt, std::nullopt};
     std::smatch match;
-    if (!std::regex_search(listing, match, std::regex(R"((^|\s)(-?)echo(\s|$))"))) {
-        return std::nullopt;
+    if (std::regex_search(text, match, std::regex(R"(status=([0-9]+)\n)"))) {
+        view.status = std::stoi(match[1]);
     }
-    return match[2].length() == 0;
+    if (std::regex_search(text, match, std::regex(R"(modes=([0-9a-f]+(:[0-9a-f]+)+)\n)"))) {
+        view.modes = match[1];
+    }
+    return view;
 }
 
-std::optional<int> statusIn(const std::string& text) {
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex(R"(status=([0-9]+)\n)"))) {
+// A process as /proc shows it: its state, its group, and the group in front of its
+// terminal.
+struct ProcessState {
+    char state = 0;
+    pid_t group = 0;
+    pid_t foregroundGroup = 0;
+};
+
+std::optional<ProcessState> stateOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
         return std::nullopt;
     }
-    return std::stoi(match[1]);
+    // After the command name, which may hold anything: state, parent, group, session,
+    // terminal, the terminal's foreground group.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    ProcessState process;
+    pid_t parent = 0;
+    pid_t session = 0;
+    int terminal = 0;
+    fields >> process.state >> parent >> process.group >> session >> terminal >>
+        process.foregroundGroup;
+    return process;
+}
+
+// Waits until the condition holds; false if it does not within the timeout.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 }  // namespace
@@ -142,7 +250,7 @@ protected:
     ScratchFolder scratch{"tileslide play"};
 };
 
-// play.sh typed at the prompt of an interactive shell.
+// What is typed at the prompt of an interactive shell.
 class PlayScriptFromAShell : public PlayScript {
 protected:
     // The programs named are those that the shell runs, beside the shell itself.
@@ -163,20 +271,22 @@ protected:
         DesktopGame::SetUp();
     }
 
-    // Starts the shell and waits for it to run a first command.
-    void startTheShell() {
+    // Starts the shell, on a terminal that echoes or not, waits for it to run a first
+    // command, and keeps the terminal's modes as that command found them.
+    void startTheShell(bool echo = true) {
         PtyProgram::Options options;
+        options.echo = echo;
         options.environment = {{"HOME", scratch.path.string()},
                                {"XDG_CONFIG_HOME", (scratch.path / "config").string()},
                                {"XDG_DATA_HOME", (scratch.path / "data").string()},
                                {"TERM", "xterm"},
                                {"PLAY", TILESLIDE_PLAY_SCRIPT},
+                               {"SOURCE", sourceFolder()},
                                {"BUILD", buildFolder().string()}};
         launcher = shell.command;
         launchGame(options);
-        // The line as typed holds "rea dy"; only its output holds "ready".
-        game->type("printf '%s%s\\n' rea dy\r");
-        ASSERT_TRUE(game->outputUpTo("ready\n", 30s)) << "the shell ran no command";
+        modesBefore = nextCommandsView().modes;
+        ASSERT_TRUE(modesBefore.has_value()) << "the shell ran no command";
     }
 
     // Types a command line that starts the game, and waits for the game's first line.
@@ -197,36 +307,77 @@ protected:
         ASSERT_FALSE(HasFailure()) << "the typed arrow was shown";
     }
 
-    // Waits until no game is left to take what is typed next: it discards the keys waiting
-    // in its terminal as it ends.
-    void waitForTheGameToEnd() {
-        const auto deadline = std::chrono::steady_clock::now() + boardTimeout;
-        while (game->processNamed("tileslide") && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_FALSE(game->processNamed("tileslide")) << "the game is still running";
+    // Waits until no process of that name is left in the terminal's session: the game,
+    // which discards the keys waiting in its terminal as it ends, or make or the script,
+    // which end once the modes are back.
+    void waitForTheEndOf(const std::string& process) {
+        std::optional<pid_t> left;
+        ASSERT_TRUE(waitUntil([&] { return !(left = game->processNamed(process)); }, boardTimeout))
+            << process << " is still running, in state "
+            << stateOf(*left).value_or(ProcessState{}).state;
     }
 
-    // Runs a command at the prompt that shows the last status and the terminal's modes, and
-    // returns what it wrote. A game ended by a signal leaves the arrows typed into its
-    // terminal for the shell, which Ctrl-U, the terminal's and every line editor's kill
-    // character, takes off the line.
-    std::string nextCommandsView() {
+    // The game's process as /proc shows it.
+    ProcessState gameState() {
+        const auto pid = game->processNamed("tileslide");
+        return pid ? stateOf(*pid).value_or(ProcessState{}) : ProcessState{};
+    }
+
+    // Ctrl-Z, and waits until the game is stopped and the shell has the terminal again.
+    void stopTheJob() {
+        game->type("\x1a");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const ProcessState state = gameState();
+                return state.state == 'T' && state.foregroundGroup != state.group;
+            },
+            boardTimeout))
+            << "the game is not stopped, or its job is still in front";
+    }
+
+    // Types the job control command, fg or bg, and waits until the game runs again.
+    void continueTheJob(const std::string& command) {
+        game->type(command + "\r");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const ProcessState state = gameState();
+                return state.state != 'T' &&
+                       (command != "fg" || state.foregroundGroup == state.group);
+            },
+            boardTimeout))
+            << "the game did not run again after " << command;
+    }
+
+    // Runs a command at the prompt that shows the last status and the terminal's modes. A
+    // game ended by a signal leaves the arrows typed into its terminal for the shell, which
+    // Ctrl-U, the terminal's and every line editor's kill character, takes off the line.
+    NextCommandsView nextCommandsView() {
         game->type(std::string("\x15printf 'status=%s\\n' \"") + shell.lastStatus +
-                   "\"; stty -a; printf '%s%s\\n' che cked\r");
-        return game->outputUpTo("checked\n", 10s).value_or("(no output from the command)");
+                   "\"; printf 'modes=%s\\n' \"$(stty -g)\"; printf '%s%s\\n' che cked\r");
+        return viewIn(game->outputUpTo("checked\n", 30s).value_or("(no output from the command)"));
     }
 
     const Shell shell;
     std::vector<std::string> programs;
+    std::optional<std::string> modesBefore;
 };
 
 class PlayScriptAtAShellPrompt : public PlayScriptFromAShell,
                                  public testing::WithParamInterface<Case> {
 protected:
-    PlayScriptAtAShellPrompt() : PlayScriptFromAShell(std::get<0>(GetParam())) {}
+    PlayScriptAtAShellPrompt()
+        : PlayScriptFromAShell(std::get<0>(GetParam()), command().throughMake
+                                                            ? std::vector<std::string>{"make"}
+                                                            : std::vector<std::string>{}) {}
 
-    const Way& way() const { return std::get<1>(GetParam()); }
+    static const Way& way() { return std::get<1>(GetParam()); }
+    static const Command& command() { return std::get<2>(GetParam()); }
+
+    void signalTheJob(int signalNumber) {
+        const auto pid = game->processNamed("tileslide");
+        ASSERT_TRUE(pid.has_value()) << "no game running";
+        kill(-getpgid(*pid), signalNumber);
+    }
 
     void endTheGame() {
         switch (way().ending) {
@@ -237,43 +388,71 @@ protected:
             case Ending::CtrlC:
                 game->type("\x03");
                 break;
-            case Ending::TermToTheGame:
-                signalTheGame(SIGTERM);
+            case Ending::CtrlBackslash:
+                game->type("\x1c");
                 break;
-            case Ending::KillToTheGame:
-                signalTheGame(SIGKILL);
+            case Ending::SignalToTheGame:
+                signalTheGame(way().signalSent);
+                break;
+            case Ending::SignalToTheJob:
+                signalTheJob(way().signalSent);
                 break;
             case Ending::LostXServer:
                 loseTheXServer();
+                break;
+            case Ending::StoppedThenForeground:
+                ASSERT_NO_FATAL_FAILURE(stopTheJob());
+                ASSERT_NO_FATAL_FAILURE(continueTheJob("fg"));
+                game->type("\x03");
                 break;
         }
     }
 };
 
-TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsAndLeavesEchoOnForTheNextCommand) {
-    startTheShell();
-    ASSERT_FALSE(HasFailure());
-    typeCommandStartingTheGame(playCommand);
-    ASSERT_FALSE(HasFailure());
-    expectTheTypedArrowHidden();
-    ASSERT_FALSE(HasFailure());
+TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsAndLeavesTheModesAsTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(startTheShell(command().echoAtTheStart));
+    ASSERT_NO_FATAL_FAILURE(typeCommandStartingTheGame(command().line));
+    ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
 
-    endTheGame();
+    ASSERT_NO_FATAL_FAILURE(endTheGame());
     ASSERT_FALSE(HasFailure());
-    waitForTheGameToEnd();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("tileslide"));
+    ASSERT_NO_FATAL_FAILURE(waitForTheEndOf(command().throughMake ? "make" : "play.sh"));
 
-    const std::string view = nextCommandsView();
-    EXPECT_EQ(statusIn(view), way().status) << view;
-    EXPECT_EQ(echoIn(view), true) << view;
+    const NextCommandsView view = nextCommandsView();
+    if (way().ending != Ending::StoppedThenForeground || shell.fgGivesTheJobsStatus) {
+        const int expected = command().throughMake ? way().makeStatus : way().scriptStatus;
+        const bool makesOwnRace = command().throughMake && way().reachesMake && view.status == 2;
+        EXPECT_TRUE(view.status == expected || makesOwnRace)
+            << "status " << view.status.value_or(-1) << ", not " << expected << "\n"
+            << view.text << game->errorOutput();
+    }
+    EXPECT_EQ(view.modes, modesBefore) << view.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShellsAndEndings, PlayScriptAtAShellPrompt,
-                         testing::Combine(testing::ValuesIn(shells), testing::ValuesIn(ways)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
+           std::get<2>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(MakeRun, PlayScriptAtAShellPrompt,
+                         testing::Combine(testing::ValuesIn(shells), testing::ValuesIn(ways),
+                                          testing::Values(makeRun)),
+                         caseName);
+
+// The script typed alone, as the job's leader rather than make's child.
+INSTANTIATE_TEST_SUITE_P(PlayScript, PlayScriptAtAShellPrompt,
+                         testing::Combine(testing::ValuesIn(shells), testing::ValuesIn(ways),
+                                          testing::Values(playScript)),
+                         caseName);
+
+// Echo already off, as a terminal that a program left so: it must stay off, not be put on.
+INSTANTIATE_TEST_SUITE_P(MakeRunWithEchoOff, PlayScriptAtAShellPrompt,
+                         testing::Combine(testing::ValuesIn(shells),
+                                          testing::Values(wayNamed("CtrlBackslash"),
+                                                          wayNamed("TermToTheJob")),
+                                          testing::Values(makeRunWithEchoOff)),
+                         caseName);
 
 // A background job that changed the terminal's modes would be stopped by SIGTTOU before
 // the game starts, or change the modes under the shell.
@@ -284,51 +463,85 @@ protected:
 };
 
 TEST_P(PlayScriptInTheBackgroundOfAShell, PlaysAndLeavesTheTerminalAlone) {
-    startTheShell();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startTheShell());
     // The shell's prompt may come between the lines of a board, but not within one.
-    typeCommandStartingTheGame(playCommand + std::string(" &"));
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(typeCommandStartingTheGame(playScript.line + " &"));
 
-    signalTheGame(SIGTERM);
-    waitForTheGameToEnd();
-    ASSERT_FALSE(HasFailure());
-    const std::string view = nextCommandsView();
-    EXPECT_EQ(echoIn(view), true) << view;
+    ASSERT_NO_FATAL_FAILURE(signalTheGame(SIGTERM));
+    ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("play.sh"));
+    const NextCommandsView view = nextCommandsView();
+    EXPECT_EQ(view.modes, modesBefore) << view.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, PlayScriptInTheBackgroundOfAShell, testing::ValuesIn(shells),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// play.sh run by each shell that may be /bin/sh, interrupted by Ctrl-C at a prompt of dash.
-class PlayScriptRunByAShell : public PlayScriptFromAShell,
-                              public testing::WithParamInterface<Interpreter> {
+// `make run` stopped by Ctrl-Z and continued by bg: the script, now in the background, ends
+// with the game and leaves the terminal to the shell in front, which it would otherwise
+// wait for, stopped by SIGTTOU. The shells that put their own modes back when the job
+// stopped find them so after the game; dash and busybox ash have the modes that the job
+// left, echo off.
+class MakeRunContinuedInTheBackground : public PlayScriptFromAShell,
+                                        public testing::WithParamInterface<Shell> {
 protected:
-    PlayScriptRunByAShell() : PlayScriptFromAShell(dash, {firstWordOf(GetParam().command)}) {}
+    MakeRunContinuedInTheBackground() : PlayScriptFromAShell(GetParam(), {"make"}) {}
+};
+
+TEST_P(MakeRunContinuedInTheBackground, EndsWithTheGameAndLeavesTheTerminalToTheShell) {
+    ASSERT_NO_FATAL_FAILURE(startTheShell());
+    ASSERT_NO_FATAL_FAILURE(typeCommandStartingTheGame(makeRun.line));
+    ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
+    ASSERT_NO_FATAL_FAILURE(stopTheJob());
+    ASSERT_NO_FATAL_FAILURE(continueTheJob("bg"));
+
+    ASSERT_NO_FATAL_FAILURE(signalTheGame(SIGTERM));
+    ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("play.sh"));
+    ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("make"));
+    if (GetParam().restoresItsModesWhenAJobStops) {
+        const NextCommandsView view = nextCommandsView();
+        EXPECT_EQ(view.modes, modesBefore) << view.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, MakeRunContinuedInTheBackground, testing::ValuesIn(shells),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// play.sh run by each shell that may be /bin/sh, interrupted by Ctrl-C or Ctrl-\\ at a
+// prompt of dash: each runs the traps and ends by the signal in its own way.
+class PlayScriptRunByAShell : public PlayScriptFromAShell,
+                              public testing::WithParamInterface<std::tuple<Interpreter, Way>> {
+protected:
+    PlayScriptRunByAShell() : PlayScriptFromAShell(dash, {firstWordOf(interpreter().command)}) {}
+
+    static const Interpreter& interpreter() { return std::get<0>(GetParam()); }
+    static const Way& way() { return std::get<1>(GetParam()); }
 
     static std::string firstWordOf(const std::string& command) {
         return command.substr(0, command.find(' '));
     }
 };
 
-TEST_P(PlayScriptRunByAShell, EndsByCtrlCWithEchoOn) {
-    startTheShell();
-    ASSERT_FALSE(HasFailure());
-    typeCommandStartingTheGame(GetParam().command + std::string(" ") + playCommand);
-    ASSERT_FALSE(HasFailure());
-    expectTheTypedArrowHidden();
-    ASSERT_FALSE(HasFailure());
+TEST_P(PlayScriptRunByAShell, EndsByTheSignalWithTheModesAsTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(startTheShell());
+    ASSERT_NO_FATAL_FAILURE(
+        typeCommandStartingTheGame(interpreter().command + std::string(" ") + playScript.line));
+    ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
 
-    game->type("\x03");
-    waitForTheGameToEnd();
-    ASSERT_FALSE(HasFailure());
-    const std::string view = nextCommandsView();
-    EXPECT_EQ(statusIn(view), 128 + SIGINT) << view;
-    EXPECT_EQ(echoIn(view), true) << view;
+    game->type(way().ending == Ending::CtrlC ? "\x03" : "\x1c");
+    ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("tileslide"));
+    const NextCommandsView view = nextCommandsView();
+    EXPECT_EQ(view.status, way().scriptStatus) << view.text;
+    EXPECT_EQ(view.modes, modesBefore) << view.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Interpreters, PlayScriptRunByAShell, testing::ValuesIn(interpreters),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interpreters, PlayScriptRunByAShell,
+                         testing::Combine(testing::ValuesIn(interpreters),
+                                          testing::Values(wayNamed("CtrlC"),
+                                                          wayNamed("CtrlBackslash"))),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // Under setsid, or with its input redirected, as in CI: play.sh just runs the game.
 struct NoTerminal {
@@ -371,4 +584,84 @@ INSTANTIATE_TEST_SUITE_P(Starts, PlayScriptWithoutATerminal,
                          testing::Values(NoTerminal{"NoControllingTerminal",
                                                     withoutAControllingTerminal()},
                                          NoTerminal{"InputNotATerminal", withInputFromDevNull()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where the script plays: in its own terminal, unless that is not an X11 window in a
+// Wayland session, where it leaves its place to the launcher, which opens an xterm. A
+// launcher of the test's own in the build folder says that it ran and ends, as the xterm
+// does when its window is closed: nothing is played after it.
+struct Terminal {
+    const char* name;
+    bool waylandSession;
+    enum class WindowId { Unset, OfAWindow, Stale } windowId;
+    // Without xwininfo, a WINDOWID is taken at its word.
+    bool xwininfoOnPath;
+    bool opensXterm;
+};
+
+void PrintTo(const Terminal& terminal, std::ostream* out) {
+    *out << terminal.name;
+}
+
+const Terminal terminals[] = {
+    {"X11Session", false, Terminal::WindowId::Unset, true, false},
+    {"WaylandX11Terminal", true, Terminal::WindowId::OfAWindow, true, false},
+    {"WaylandNativeTerminal", true, Terminal::WindowId::Unset, true, true},
+    {"WaylandStaleWindowId", true, Terminal::WindowId::Stale, true, true},
+    {"WaylandWindowIdWithoutXwininfo", true, Terminal::WindowId::Stale, false, false},
+};
+
+class PlayScriptInATerminal : public PlayScript, public testing::WithParamInterface<Terminal> {
+protected:
+    void SetUp() override {
+        PlayScript::SetUp();
+        std::ofstream(buildFolder() / "tileslide-xterm") << "#!/bin/sh\necho 'the launcher ran'\n";
+        std::filesystem::permissions(buildFolder() / "tileslide-xterm",
+                                     std::filesystem::perms::owner_all);
+    }
+
+    // The options that start the script as from the terminal of the case.
+    PtyProgram::Options optionsOfTheTerminal(const TestWindow& window) {
+        PtyProgram::Options options;
+        if (GetParam().waylandSession) {
+            options.environment.emplace_back("WAYLAND_DISPLAY", "wayland-1");
+        }
+        if (GetParam().windowId == Terminal::WindowId::OfAWindow) {
+            options.environment.emplace_back("WINDOWID", window.windowId());
+        } else if (GetParam().windowId == Terminal::WindowId::Stale) {
+            options.environment.emplace_back("WINDOWID", window.unusedWindowId());
+        }
+        if (!GetParam().xwininfoOnPath) {
+            // The programs that the script runs, without xwininfo.
+            const auto tools = scratch.path / "tools";
+            std::filesystem::create_directory(tools);
+            for (const char* program : {"stty", "cat"}) {
+                std::filesystem::create_symlink(processes::findOnPath(program).value(),
+                                                tools / program);
+            }
+            options.environment.emplace_back("PATH", tools.string());
+        }
+        return options;
+    }
+};
+
+TEST_P(PlayScriptInATerminal, PlaysThereOrLeavesItsPlaceToTheLauncher) {
+    const TestWindow window(server->display());
+    launcher = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
+    if (GetParam().opensXterm) {
+        launchGame(optionsOfTheTerminal(window));
+        const auto said = game->outputUpTo("the launcher ran\n", boardTimeout);
+        ASSERT_TRUE(said.has_value()) << game->outputWithin({});
+        EXPECT_NE(said->find("opens in an xterm window of its own"), std::string::npos) << *said;
+        EXPECT_EQ(game->waitForExit(boardTimeout), 0) << "the game was played after the launcher:\n"
+                                                      << game->outputWithin({});
+        EXPECT_EQ(game->outputWithin({}).find(boards::bannerLine), std::string::npos);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(startGame(optionsOfTheTerminal(window)));
+        signalTheGame(SIGTERM);
+        EXPECT_EQ(game->waitForExit(boardTimeout), 128 + SIGTERM) << game->errorOutput();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PlayScriptInATerminal, testing::ValuesIn(terminals),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -277,28 +278,38 @@ class MakeRunFromAWaylandNativeTerminal
     : public WaylandDesktop,
       public testing::WithParamInterface<NativeTerminalWindowId> {};
 
-TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXterm) {
+// `make run` typed in a Wayland-native terminal, with the run recipe's prerequisites taken
+// as made (-o), since the game is installed already: the Makefile and its script are
+// copied where the session's user can read them, as the build's own folder may not be.
+TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindowIsClosed) {
     const std::string prefix = install();
-    // Where the session's user can read it, as the build's own folder may not be.
-    const std::string play = inFolder("play.sh");
-    std::ofstream(play) << std::ifstream(TILESLIDE_PLAY_SCRIPT).rdbuf();
+    const std::filesystem::path script(TILESLIDE_PLAY_SCRIPT);
+    const std::filesystem::path source = inFolder("source");
+    std::filesystem::create_directories(source / "scripts");
+    std::filesystem::copy_file(script.parent_path().parent_path() / "Makefile",
+                               source / "Makefile");
+    std::filesystem::copy_file(script, source / "scripts/play.sh");
     std::string log;
     std::string noteFile;
     bool started = false;
     // As a player does, `make run` starts once Enter is typed in the terminal: by then the
     // terminal has the focus, and xterm, mapped later, takes it. Started at once, xterm may
     // be mapped before the terminal on a loaded machine, which then keeps the focus.
-    const SessionProgram terminal = startUntilShown([&](int attempt) {
+    SessionProgram terminal = startUntilShown([&](int attempt) {
         log = inFolder("xterm-" + std::to_string(attempt) + ".log");
         noteFile = inFolder("note-" + std::to_string(attempt));
         SwaySession::Environment environment = xtermLoggingTo(log);
-        environment.insert(environment.end(),
-                           {{"PLAY", play}, {"BUILD", prefix + "/bin"}, {"NOTE", noteFile}});
+        environment.insert(
+            environment.end(),
+            {{"SOURCE", source.string()}, {"BUILD", prefix + "/bin"}, {"NOTE", noteFile}});
         if (GetParam().windowId) {
             environment.emplace_back("WINDOWID", *GetParam().windowId);
         }
         SessionProgram foot = session->run(
-            {"foot", "sh", "-c", "read -r line; sh \"$PLAY\" \"$BUILD\" > \"$NOTE\""}, environment);
+            {"foot", "sh", "-c",
+             "read -r line; make -C \"$SOURCE\" --no-print-directory -o build-play run "
+             "BUILD_DIR=\"$BUILD\" > \"$NOTE\" 2>&1"},
+            environment);
         FollowedFile note(noteFile);
         started = false;
         for (int typed = 0; typed < 30 && !started; ++typed) {
@@ -319,6 +330,19 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXterm) {
     FollowedFile shown(log);
     expectTheStart(shown);
     expectTheGameToGetTheKeys(shown);
+    ASSERT_FALSE(HasFailure());
+
+    // The window's close button, as sway gives it to the game's xterm alone: the first
+    // ends the game, and the xterm may keep its window for the board until the next. make
+    // and the terminal's command end with it: the game is not started again in the terminal.
+    for (int close = 0; close < 3 && !terminal.waitForExit(close == 0 ? 0s : 2s); ++close) {
+        SessionProgram closing = session->run({"swaymsg", "[instance=tileslide] kill"});
+        closing.waitForExit(10s);
+    }
+    EXPECT_TRUE(terminal.waitForExit(boardTimeout).has_value())
+        << "the terminal's command did not end:\n"
+        << note.restAfter(0ms);
+    EXPECT_EQ(note.restAfter(0ms).find(boards::bannerLine), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowIds, MakeRunFromAWaylandNativeTerminal,
