@@ -4,25 +4,56 @@
 # it and runs `make test` there with CI=true and REQUIRE_ALL_TESTS=ON, desktop tests
 # included.
 #
-#   sudo scripts/test-on-debian.sh SUITE        SUITE: bookworm, trixie, sid, ...
+#   sudo scripts/test-on-debian.sh SUITE                 SUITE: bookworm, trixie, sid, ...
+#   sudo scripts/test-on-debian.sh --arch ARCH SUITE     ARCH: i386, arm64, ... (any, the host's too)
+#
+# With --arch the system is of that Debian architecture, and `make package` and
+# `make test-package` run there after `make test`, so that what a distribution builds on
+# each of its architectures is tried there whole; the package check's own fresh system is
+# then of that architecture too. i386 runs natively on an amd64 host; any other
+# architecture needs qemu-user-static and binfmt-support on the host, and takes hours
+# under emulation. Run it by hand: CI runs the first form.
 #
 # JOBS, when set, caps the build's parallel jobs there as it does in the Makefile. See
 # fresh-debian.sh for the mirror, the cache and the clean-up.
 set -euo pipefail
 source "$(dirname "$0")/fresh-debian.sh"
 
-[[ $# -eq 1 ]] || {
-    echo "usage: $0 SUITE   (bookworm, trixie, sid, ...)" >&2
+usage() {
+    echo "usage: $0 [--arch ARCH] SUITE   (bookworm, trixie, sid, ...; i386, arm64, ...)" >&2
     exit 2
 }
+
+arch=
+if [[ ${1:-} == --arch ]]; then
+    [[ $# -ge 2 ]] || usage
+    arch=$2
+    shift 2
+fi
+[[ $# -eq 1 ]] || usage
 project=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
-freshDebian "$1"
+freshDebian "$1" ${arch:+"$arch"}
 
 echo "== adding git and make"
 inside apt-get install -y --no-install-recommends git make
 mountInside "$project" /mnt/tileslide-source --bind -o ro
 inside git clone --quiet /mnt/tileslide-source /root/tileslide
 
-echo "== make test on Debian $suite"
-inside CI=true REQUIRE_ALL_TESTS=ON ${JOBS:+JOBS=$JOBS} bash -c 'cd /root/tileslide && make test'
-echo "== Debian $suite: make test passed"
+makeInside() {
+    inside CI=true REQUIRE_ALL_TESTS=ON ${JOBS:+JOBS=$JOBS} bash -c 'cd /root/tileslide && make "$@"' \
+        make "$@"
+}
+
+echo "== make test on Debian $suite for $arch"
+makeInside test
+echo "== Debian $suite for $arch: make test passed"
+[[ -n $arch ]] || exit 0
+
+# The package check bootstraps a system of its own, of this suite and architecture: it
+# finds the one made for this run in the cache.
+mkdir -p "$cache"
+mountInside "$cache" /root/.cache/tileslide --bind
+echo "== make package and make test-package on Debian $suite for $arch"
+makeInside package
+makeInside test-package
+echo "== Debian $suite for $arch: make package and make test-package passed"
