@@ -36,8 +36,9 @@ freshDebian "$1" ${arch:+"$arch"}
 
 echo "== adding git and make"
 inside apt-get install -y --no-install-recommends git make
-mountInside "$project" /mnt/tileslide-source --bind -o ro
-inside git clone --quiet /mnt/tileslide-source /root/tileslide
+# Cloned by the host's git, which finds the repository of a worktree too, whose .git is
+# only a pointer to a folder that the new system cannot see.
+git clone --quiet "$project" "$root/root/tileslide"
 
 makeInside() {
     inside CI=true REQUIRE_ALL_TESTS=ON ${JOBS:+JOBS=$JOBS} bash -c 'cd /root/tileslide && make "$@"' \
