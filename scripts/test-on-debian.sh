@@ -45,16 +45,26 @@ makeInside() {
         make "$@"
 }
 
+if [[ -z $arch ]]; then
+    echo "== make test on Debian $suite"
+    makeInside test
+    echo "== Debian $suite: make test passed"
+    exit 0
+fi
+
+# On another architecture the package is tried even when a test failed, so that one run
+# tells both.
 echo "== make test on Debian $suite for $arch"
-makeInside test
-echo "== Debian $suite for $arch: make test passed"
-[[ -n $arch ]] || exit 0
+tested=passed
+makeInside test || tested=failed
+echo "== Debian $suite for $arch: make test $tested"
 
 # The package check bootstraps a system of its own, of this suite and architecture: it
 # finds the one made for this run in the cache.
 mkdir -p "$cache"
 mountInside "$cache" /root/.cache/tileslide --bind
 echo "== make package and make test-package on Debian $suite for $arch"
-makeInside package
-makeInside test-package
-echo "== Debian $suite for $arch: make package and make test-package passed"
+packaged=passed
+{ makeInside package && makeInside test-package; } || packaged=failed
+echo "== Debian $suite for $arch: make test $tested; make package and make test-package $packaged"
+[[ $tested == passed && $packaged == passed ]]
