@@ -65,11 +65,16 @@ inside() {
 }
 
 bootstrapBase() {
-    local fresh
+    local fresh script=()
+    # A suite newer than the host's debootstrap, such as the next testing, is bootstrapped
+    # as unstable is, which is what debootstrap's own script of each new suite does.
+    if [[ ! -e ${DEBOOTSTRAP_DIR:-/usr/share/debootstrap}/scripts/$suite ]]; then
+        script=("${DEBOOTSTRAP_DIR:-/usr/share/debootstrap}/scripts/sid")
+    fi
     fresh=$(mktemp -d "${TMPDIR:-/var/tmp}/tileslide-$suite-$arch-base.XXXXXX")
     echo "== bootstrapping a minimal Debian $suite for $arch from $mirror"
     if ! "${personality[@]}" debootstrap --variant=minbase --arch="$arch" "$suite" "$fresh" \
-        "$mirror" >"$fresh.log" 2>&1; then
+        "$mirror" "${script[@]}" >"$fresh.log" 2>&1; then
         tail -n 20 "$fresh.log" >&2
         rm -rf --one-file-system "$fresh" "$fresh.log"
         die "debootstrap of $suite for $arch from $mirror failed: is the mirror reachable," \
