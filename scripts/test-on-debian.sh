@@ -5,7 +5,7 @@
 # included.
 #
 #   sudo scripts/test-on-debian.sh SUITE                 SUITE: bookworm, trixie, sid, ...
-#   sudo scripts/test-on-debian.sh --arch ARCH SUITE     ARCH: i386, arm64, ... (any, the host's too)
+#   sudo scripts/test-on-debian.sh --arch ARCH SUITE     ARCH: i386, arm64, ..., the host's too
 #
 # With --arch the system is of that Debian architecture, and `make package` and
 # `make test-package` run there after `make test`, so that what a distribution builds on
@@ -24,15 +24,16 @@ usage() {
     exit 2
 }
 
-arch=
+# Not `arch`, which freshDebian sets to the architecture it made the system of.
+askedArch=
 if [[ ${1:-} == --arch ]]; then
     [[ $# -ge 2 ]] || usage
-    arch=$2
+    askedArch=$2
     shift 2
 fi
 [[ $# -eq 1 ]] || usage
 project=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
-freshDebian "$1" ${arch:+"$arch"}
+freshDebian "$1" ${askedArch:+"$askedArch"}
 
 echo "== adding git and make"
 inside apt-get install -y --no-install-recommends git make
@@ -45,7 +46,7 @@ makeInside() {
         make "$@"
 }
 
-if [[ -z $arch ]]; then
+if [[ -z $askedArch ]]; then
     echo "== make test on Debian $suite"
     makeInside test
     echo "== Debian $suite: make test passed"
