@@ -11,8 +11,8 @@
 # `make test-package` run there after `make test`, so that what a distribution builds on
 # each of its architectures is tried there whole; the package check's own fresh system is
 # then of that architecture too. i386 runs natively on an amd64 host; any other
-# architecture needs qemu-user-static and binfmt-support on the host, and takes hours
-# under emulation. Run it by hand: CI runs the first form.
+# architecture needs qemu-user-static and binfmt-support on the host, and runs many times
+# slower under emulation. Run it by hand: CI runs the first form.
 #
 # JOBS, when set, caps the build's parallel jobs there as it does in the Makefile. See
 # fresh-debian.sh for the mirror, the cache and the clean-up.
