@@ -100,11 +100,13 @@ qemuName() {
 }
 
 # Sets `personality`, the command that runs the new system's programs as that machine's own
-# (empty where nothing is needed), or ends the script when the host cannot run them at all.
+# (empty where nothing is needed), and `emulated`, true where they run under qemu, or ends
+# the script when the host cannot run them at all.
 machineFor() {
     local hostArch emulator
     hostArch=$(dpkg --print-architecture)
     personality=()
+    emulated=false
     if [[ $arch == "$hostArch" ]]; then
         return
     elif [[ $hostArch:$arch == amd64:i386 ]]; then
@@ -116,6 +118,8 @@ machineFor() {
         die "this $hostArch host cannot run $arch programs: $emulator is not enabled" \
             "(apt-get install qemu-user-static binfmt-support)"
     fi
+    # shellcheck disable=SC2034 # read by the scripts that source this one
+    emulated=true
 }
 
 freshDebian() {
