@@ -8,7 +8,7 @@
 ## make uninstall     remove what make install added, given the same PREFIX and DESTDIR
 ## make test-clang    build with clang and run the unit tests (CI runs it too)
 ## make bench         build and run the benchmarks (by hand only: they measure, never judge)
-## make package       build the Debian package BUILD_DIR/tileslide_<version>_amd64.deb
+## make package       build the Debian package BUILD_DIR/tileslide_<version>_<architecture>.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
 ## make format        format the code with clang-format
 ## make clean         empty the build folders, but for make install's records, which make uninstall reads
@@ -183,9 +183,11 @@ package: setup-package
 AS_ROOT = $(if $(filter 0,$(shell id -u)),,sudo)
 
 # The package's name is globbed by the shell, quoted around the folder, which may hold spaces.
+# CPack names it after the Debian architecture that dpkg gives for this machine.
+PACKAGE_ARCH = $(shell dpkg --print-architecture)
 test-package: package build
-	./scripts/check-reproducible.sh "$(BUILD_DIR)"/tileslide_*_amd64.deb
-	$(AS_ROOT) ./scripts/check-package.sh "$(BUILD_DIR)"/tileslide_*_amd64.deb \
+	./scripts/check-reproducible.sh "$(BUILD_DIR)"/tileslide_*_$(PACKAGE_ARCH).deb
+	$(AS_ROOT) ./scripts/check-package.sh "$(BUILD_DIR)"/tileslide_*_$(PACKAGE_ARCH).deb \
 		"$(BUILD_DIR)/tests/tileslide_desktop_tests"
 
 format:

@@ -1,6 +1,7 @@
-# The Debian package that `make package` builds with CPack: build/tileslide_<version>_amd64.deb,
-# from a build of its own configured with TILESLIDE_INSTALL_BINDIR=games and
-# TILESLIDE_INSTALL_DEBIAN_DOCS=ON.
+# The Debian package that `make package` builds with CPack:
+# build/tileslide_<version>_<architecture>.deb, where DEB-DEFAULT names it after the
+# architecture that `dpkg --print-architecture` gives for the build machine, from a build of
+# its own configured with TILESLIDE_INSTALL_BINDIR=games and TILESLIDE_INSTALL_DEBIAN_DOCS=ON.
 # Its runtime dependencies are worked out by dpkg-shlibdeps from the program itself, so it
 # asks for the SFML runtime libraries of the system it is built on.
 

@@ -5,7 +5,7 @@
 # commit. The second build goes into the clone, into a build folder of the same name as
 # PACKAGE's when that is inside the checkout, or else into build-again.
 #
-#   scripts/check-reproducible.sh [--source CHECKOUT] BUILD_DIR/tileslide_VERSION_amd64.deb
+#   scripts/check-reproducible.sh [--source CHECKOUT] BUILD_DIR/tileslide_VERSION_ARCH.deb
 #   scripts/check-reproducible.sh --compare PACKAGE OTHER-PACKAGE
 #
 # CHECKOUT is the one to clone (by default, the one this script is in). --compare only
@@ -18,7 +18,7 @@ die() {
 }
 
 usage() {
-    echo "usage: $0 [--source CHECKOUT] BUILD_DIR/tileslide_VERSION_amd64.deb" >&2
+    echo "usage: $0 [--source CHECKOUT] BUILD_DIR/tileslide_VERSION_ARCH.deb" >&2
     echo "       $0 --compare PACKAGE OTHER-PACKAGE" >&2
     exit 2
 }

@@ -1,11 +1,18 @@
 # Shared by the scripts that try tileslide on a fresh system; sourced, not run.
 #
-# freshDebian SUITE unpacks a fresh minimal Debian of the suite (bootstrapped with
-# debootstrap from the Debian mirror that the host's apt uses, or DEBIAN_MIRROR, and cached
-# for a day under ~/.cache/tileslide) into a new folder, mounts /proc, /sys and /dev there,
-# and updates its package lists. `inside COMMAND...` runs a command in it. When the script
-# ends, even on failure or Ctrl-C, whatever still runs inside is killed, everything mounted
-# is unmounted and the folder is removed. The host's own packages are never touched.
+# freshDebian SUITE [ARCH] unpacks a fresh minimal Debian of the suite for the Debian
+# architecture ARCH (by default the host's; bootstrapped with debootstrap from the Debian
+# mirror that the host's apt uses, or DEBIAN_MIRROR, and cached for a day under
+# ~/.cache/tileslide) into a new folder, mounts /proc, /sys and /dev there, and updates its
+# package lists. `inside COMMAND...` runs a command in it. When the script ends, even on
+# failure or Ctrl-C, whatever still runs inside is killed, everything mounted is unmounted
+# and the folder is removed. The host's own packages are never touched.
+#
+# i386 runs natively on amd64, under `setarch i686`, so that the system inside sees a 32-bit
+# machine in uname as it would on its own. Any other architecture runs through the kernel's
+# binfmt_misc and qemu-user-static, which the host must have set up (apt-get install
+# qemu-user-static binfmt-support), with the interpreter fixed at registration, so that it
+# need not be copied into the new system.
 
 die() {
     echo "$(basename "$0"): $*" >&2
@@ -53,18 +60,26 @@ mountInside() {
 }
 
 inside() {
-    chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    "${personality[@]}" chroot "$root" /usr/bin/env -i \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
 
 bootstrapBase() {
-    local fresh
-    fresh=$(mktemp -d "${TMPDIR:-/var/tmp}/tileslide-$suite-base.XXXXXX")
-    echo "== bootstrapping a minimal Debian $suite from $mirror"
-    if ! debootstrap --variant=minbase "$suite" "$fresh" "$mirror" >"$fresh.log" 2>&1; then
+    local fresh script=()
+    # A suite newer than the host's debootstrap, such as the next testing, is bootstrapped
+    # as unstable is, which is what debootstrap's own script of each new suite does.
+    if [[ ! -e ${DEBOOTSTRAP_DIR:-/usr/share/debootstrap}/scripts/$suite ]]; then
+        script=("${DEBOOTSTRAP_DIR:-/usr/share/debootstrap}/scripts/sid")
+    fi
+    fresh=$(mktemp -d "${TMPDIR:-/var/tmp}/tileslide-$suite-$arch-base.XXXXXX")
+    echo "== bootstrapping a minimal Debian $suite for $arch from $mirror"
+    if ! "${personality[@]}" debootstrap --variant=minbase --arch="$arch" "$suite" "$fresh" \
+        "$mirror" "${script[@]}" >"$fresh.log" 2>&1; then
         tail -n 20 "$fresh.log" >&2
         rm -rf --one-file-system "$fresh" "$fresh.log"
-        die "debootstrap of $suite from $mirror failed: is the mirror reachable?"
+        die "debootstrap of $suite for $arch from $mirror failed: is the mirror reachable," \
+            "and is $arch one of the suite's architectures?"
     fi
     mkdir -p "$cache"
     # Written aside and then renamed, so that a run beside this one never reads half of it.
@@ -73,35 +88,72 @@ bootstrapBase() {
     rm -rf --one-file-system "$fresh" "$fresh.log"
 }
 
+# The name under which binfmt_misc knows an architecture's emulator, as qemu-user-static
+# registers it: qemu-NAME.
+qemuName() {
+    case $1 in
+    amd64) echo x86_64 ;;
+    arm64) echo aarch64 ;;
+    armel | armhf) echo arm ;;
+    ppc64el) echo ppc64le ;;
+    *) echo "$1" ;;
+    esac
+}
+
+# Sets `personality`, the command that runs the new system's programs as that machine's own
+# (empty where nothing is needed), and `emulated`, true where they run under qemu, or ends
+# the script when the host cannot run them at all.
+machineFor() {
+    local hostArch emulator
+    hostArch=$(dpkg --print-architecture)
+    personality=()
+    emulated=false
+    if [[ $arch == "$hostArch" ]]; then
+        return
+    elif [[ $hostArch:$arch == amd64:i386 ]]; then
+        personality=(setarch i686)
+        return
+    fi
+    emulator=/proc/sys/fs/binfmt_misc/qemu-$(qemuName "$arch")
+    if ! grep -qsx enabled "$emulator"; then
+        die "this $hostArch host cannot run $arch programs: $emulator is not enabled" \
+            "(apt-get install qemu-user-static binfmt-support)"
+    fi
+    # shellcheck disable=SC2034 # read by the scripts that source this one
+    emulated=true
+}
+
 freshDebian() {
     suite=$1
+    arch=${2:-$(dpkg --print-architecture)}
     [[ $suite =~ ^[a-z]+$ ]] || die "not a Debian suite: $suite"
+    [[ $arch =~ ^[a-z0-9]+$ ]] || die "not a Debian architecture: $arch"
     ((EUID == 0)) || die "run it as root: debootstrap, mount and chroot need it"
     command -v debootstrap >/dev/null || die "debootstrap is missing (apt-get install debootstrap)"
+    machineFor
     mirror=${DEBIAN_MIRROR:-$(hostDebianMirror || true)}
     [[ -n $mirror ]] || die "the host's apt uses no Debian mirror that apt knows of (run" \
         "apt-get update first, or set DEBIAN_MIRROR to the address of one)"
     cache=${XDG_CACHE_HOME:-$HOME/.cache}/tileslide
-    base=$cache/debian-$suite-minbase.tar
+    base=$cache/debian-$suite-$arch-minbase.tar
     mounted=()
     trap cleanUpFreshDebian EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    root=$(mktemp -d "${TMPDIR:-/var/tmp}/tileslide-$suite.XXXXXX")
+    root=$(mktemp -d "${TMPDIR:-/var/tmp}/tileslide-$suite-$arch.XXXXXX")
 
     if [[ ! -f $base || -n $(find "$base" -mmin +1440) ]]; then
         bootstrapBase
     fi
-    echo "== unpacking a fresh Debian $suite into $root"
+    echo "== unpacking a fresh Debian $suite for $arch into $root"
     tar -C "$root" -xf "$base"
     # The new system's / as on any system (not mktemp's 0700, which the tar file took on),
     # so that its users and apt's own can reach it.
     chmod 755 "$root"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
-    if [[ $suite == sid || $suite == unstable ]]; then
-        # The unstable suite's Release file can outlive its Valid-Until date on the mirror.
-        echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99no-valid-until"
-    fi
+    # A Release file can outlive its Valid-Until date on a mirror, unstable's and testing's
+    # most often; the packages it lists are still the suite's, which is all that is tried here.
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99no-valid-until"
     mountInside proc /proc -t proc
     mountInside sysfs /sys -t sysfs
     mountInside /dev /dev --rbind

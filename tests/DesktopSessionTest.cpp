@@ -6,13 +6,18 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BoardText.hpp"
@@ -442,6 +447,35 @@ TEST_F(DesktopGame, ATerminalThatHangsUpEndsTheGameAtItsNextBoard) {
     pressAndRelease(arrows::up);
 
     expectItLeftEarlySaying(*game, "cannot write to standard output: Input/output error");
+}
+
+// The harness's own terminal calls: a hung-up terminal refuses them, and the test that made
+// one hears which call failed and why, not a wrong answer about the terminal's modes.
+TEST(PtyProgramTerminal, AFailedTerminalCallFailsTheTestNamingTheCallAndErrno) {
+    PtyProgram::Options options;
+    options.hangUpIgnored = true;
+    // Once it writes, the program holds no copy of the terminal's other end, whose close is
+    // then the hang-up.
+    PtyProgram program(std::vector<std::string>{"sh", "-c", "echo started; exec sleep 30"},
+                       options);
+    ASSERT_TRUE(program.expectText("started", 10s));
+    ASSERT_TRUE(program.echoes());
+    program.hangUp();
+
+    const std::string hungUp = "tcgetattr on the pseudo-terminal failed (errno " +
+                               std::to_string(EIO) + "): " + std::strerror(EIO);
+    const std::vector<std::pair<const char*, std::function<void()>>> operations{
+        {"echoes", [&] { program.echoes(); }},
+        {"unreadTerminalInput", [&] { program.unreadTerminalInput(); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        try {
+            operation();
+            ADD_FAILURE() << name << " went on with a hung-up terminal";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.what(), hungUp) << name;
+        }
+    }
 }
 
 // Without a controlling terminal, as under setsid, the terminal is whichever standard stream

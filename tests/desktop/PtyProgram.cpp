@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "BoardText.hpp"
@@ -42,6 +44,29 @@ int openFile(const char* path) {
     return open(path, O_RDWR | O_CLOEXEC);
 }
 
+// A terminal call that fails leaves the terminal in modes the test did not ask for, such
+// as echo still on, which a test would otherwise show only as stray keys or a long wait.
+[[noreturn]] void throwTerminalCallFailed(const char* call) {
+    const int error = errno;
+    throw std::system_error(
+        error, std::generic_category(),
+        std::string(call) + " on the pseudo-terminal failed (errno " + std::to_string(error) + ")");
+}
+
+termios terminalModes(int terminal) {
+    termios modes{};
+    if (tcgetattr(terminal, &modes) != 0) {
+        throwTerminalCallFailed("tcgetattr");
+    }
+    return modes;
+}
+
+void setTerminalModes(int terminal, const termios& modes) {
+    if (tcsetattr(terminal, TCSANOW, &modes) != 0) {
+        throwTerminalCallFailed("tcsetattr");
+    }
+}
+
 int millisecondsUntil(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -61,10 +86,9 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
         throw std::runtime_error("cannot open a pseudo-terminal");
     }
     if (!options.echo) {
-        termios settings{};
-        tcgetattr(slave, &settings);
-        settings.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        tcsetattr(slave, TCSANOW, &settings);
+        termios modes = terminalModes(slave);
+        modes.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        setTerminalModes(slave, modes);
     }
     int errorPipe[2];
     int outputPipe[2];
@@ -360,20 +384,17 @@ void PtyProgram::type(const std::string& bytes) {
 }
 
 bool PtyProgram::echoes() const {
-    termios settings{};
-    tcgetattr(slave, &settings);
-    return (settings.c_lflag & ECHO) != 0;
+    return (terminalModes(slave).c_lflag & ECHO) != 0;
 }
 
 std::string PtyProgram::unreadTerminalInput() {
     // Out of canonical mode even an unfinished line can be read, as a shell's line
     // editor reads it.
-    termios settings{};
-    tcgetattr(slave, &settings);
-    settings.c_lflag &= static_cast<tcflag_t>(~ICANON);
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    tcsetattr(slave, TCSANOW, &settings);
+    termios modes = terminalModes(slave);
+    modes.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    setTerminalModes(slave, modes);
     std::string unread;
     char buffer[1024];
     ssize_t count = 0;

@@ -13,7 +13,8 @@
 // pseudo-terminal of its own, which is its controlling terminal, and standard error on a
 // pipe that the test reads separately. Either standard stream can be sent elsewhere, as a
 // shell's redirections do. The program leads a session of its own, and whatever it starts
-// in that session ends with it.
+// in that session ends with it. A terminal call that fails throws std::system_error naming
+// the call and errno, which fails the test that made it.
 class PtyProgram {
 public:
     using Duration = std::chrono::milliseconds;
