@@ -11,17 +11,21 @@
 ## make package       build the Debian package BUILD_DIR/tileslide_<version>_<architecture>.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
 ## make format        format the code with clang-format
-## make clean         empty the build folders, but for make install's records, which make uninstall reads
+## make clean         empty every build folder, CI's too, but for make install's records, which make uninstall reads
 ## make help          list these targets
 ## Variables: PREFIX (or prefix), DESTDIR, BUILD_DIR (build), JOBS; NO_SETUP=1 installs no package.
 #
 # Every path may hold spaces and may be absolute: BUILD_DIR, SANITIZE_DIR, CLANG_DIR,
-# PACKAGE_DIR and DESTDIR. PREFIX is absolute, as GNU's prefix is.
+# PACKAGE_DIR, CI_LOGS_DIR, CI_PACKAGE_DIR and DESTDIR. PREFIX is absolute, as GNU's prefix is.
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CLANG_DIR ?= build-clang
 PACKAGE_DIR ?= $(BUILD_DIR)/package
+# The folders that .ci/run makes: its checks' logs, and the build of its package check, with
+# that build's package folder in it. Named here for make clean alone.
+CI_LOGS_DIR ?= build-ci
+CI_PACKAGE_DIR ?= build-package-check
 # GNU's own name, prefix, is taken as well; given both, they must be the same.
 ifneq ($(origin prefix),undefined)
 ifeq ($(origin PREFIX),undefined)
@@ -110,7 +114,7 @@ build: setup
 # and the player's shell takes the terminal again. A shell left between them dies at once
 # of Ctrl-\ or a kill, and make ends with it while the script still waits for the game.
 run: build-play
-	exec ./scripts/play.sh "$(BUILD_DIR)"
+	exec ./desktop/play.sh "$(BUILD_DIR)"
 
 test: build
 	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS)
@@ -122,13 +126,13 @@ test-sanitize: setup
 	$(call lock,$(SANITIZE_DIR)) && \
 	$(CONFIGURE) -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DTILESLIDE_SANITIZE=ON && \
 	cmake --build "$(SANITIZE_DIR)" -j $(JOBS)
-	ctest --test-dir "$(SANITIZE_DIR)" --output-on-failure -j $(JOBS) -L 'unit|desktop'
+	ctest --test-dir "$(SANITIZE_DIR)" --output-on-failure -j $(JOBS) -L 'unit|desktop|install'
 
 test-clang: setup-ci
 	$(call lock,$(CLANG_DIR)) && \
 	CXX=clang++ $(CONFIGURE) -B "$(CLANG_DIR)" && \
 	cmake --build "$(CLANG_DIR)" -j $(JOBS)
-	ctest --test-dir "$(CLANG_DIR)" --output-on-failure -j $(JOBS) -L unit
+	ctest --test-dir "$(CLANG_DIR)" --output-on-failure -j $(JOBS) -L 'unit|install'
 
 bench: setup
 	$(call lock,$(BUILD_DIR)) && \
@@ -193,6 +197,8 @@ test-package: package build
 format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp bench/*.[ch]pp)
 
-# Under the folders' locks, which stay, as do make install's records.
+# Every folder that a target or .ci/run makes, under the folders' locks, which stay, as do
+# make install's records.
 clean:
-	./scripts/clean-build-folders.sh "$(BUILD_DIR)" "$(PACKAGE_DIR)" "$(SANITIZE_DIR)" "$(CLANG_DIR)"
+	./scripts/clean-build-folders.sh "$(BUILD_DIR)" "$(PACKAGE_DIR)" "$(SANITIZE_DIR)" \
+		"$(CLANG_DIR)" "$(CI_LOGS_DIR)" "$(CI_PACKAGE_DIR)" "$(CI_PACKAGE_DIR)/package"

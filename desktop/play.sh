@@ -4,7 +4,7 @@
 # see no key; there it opens the game in an xterm window of its own, as the application
 # menu's entry does.
 #
-#   scripts/play.sh BUILD_DIR
+#   desktop/play.sh BUILD_DIR
 #
 # The game reads the arrow keys from the window system, never from its terminal, so a
 # terminal that echoes would show each key pressed (^[[C and the like) between the boards.

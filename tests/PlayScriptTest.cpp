@@ -1,5 +1,5 @@
 // `make run` typed at the prompt of each interactive shell on a terminal, and its script,
-// scripts/play.sh, typed there alone: the arrows the terminal receives while the game runs
+// desktop/play.sh, typed there alone: the arrows the terminal receives while the game runs
 // are not shown, and however the game ends, the shell's next command finds the terminal's
 // modes exactly as they were before and the status of what was typed. Started in the
 // background, or without a terminal, the script leaves the terminal's modes alone.

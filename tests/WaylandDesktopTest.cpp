@@ -285,10 +285,10 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
     const std::string prefix = install();
     const std::filesystem::path script(TILESLIDE_PLAY_SCRIPT);
     const std::filesystem::path source = inFolder("source");
-    std::filesystem::create_directories(source / "scripts");
+    std::filesystem::create_directories(source / "desktop");
     std::filesystem::copy_file(script.parent_path().parent_path() / "Makefile",
                                source / "Makefile");
-    std::filesystem::copy_file(script, source / "scripts/play.sh");
+    std::filesystem::copy_file(script, source / "desktop/play.sh");
     std::string log;
     std::string noteFile;
     bool started = false;

@@ -29,11 +29,8 @@ exit "$2"
 STUB
 chmod +x "$work/bin/stub-check"
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 
 # Side by side (1) or one by one (0) | the checks, as name=status | the status CI's script
 # must end with | the summary it must give. One by one, each check's output goes through
@@ -116,5 +113,4 @@ for case in "${refused[@]}"; do
     fi
 done
 
-((failures == 0)) || exit 1
-echo "CI's script: every verdict as expected, side by side and one by one"
+endChecks "CI's script: every verdict as expected, side by side and one by one"

@@ -32,4 +32,4 @@ for case in "${cases[@]}"; do
     expectVerdict "$expected" "an install that brought ${extra:-nothing else} too" \
         noDevelopmentPackages "$(tr ' ' '\n' <<<"$runtime${extra:+ $extra}" | sort)"
 done
-endVerdicts "the judgement of the packages the game brings: ${#cases[@]} lists judged as expected"
+endChecks "the judgement of the packages the game brings: ${#cases[@]} lists judged as expected"

@@ -43,4 +43,4 @@ for case in "${cases[@]}"; do
 $output
 --" gamesPlayed 2 "$status" "$output"
 done
-endVerdicts "the judgement of the installed game's test run: ${#cases[@]} runs judged as expected"
+endChecks "the judgement of the installed game's test run: ${#cases[@]} runs judged as expected"

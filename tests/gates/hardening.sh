@@ -46,4 +46,4 @@ for case in "${cases[@]}"; do
     "$compiler" "${hardened[@]}" "${flags[@]}" -o "$work/program" "$work/program.cpp"
     expectVerdict "$expected" "a program built without $without" hardeningPasses "$work/program"
 done
-endVerdicts "the hardening judgement: ${#cases[@]} programs judged as expected"
+endChecks "the hardening judgement: ${#cases[@]} programs judged as expected"

@@ -56,4 +56,4 @@ for case in "${cases[@]}"; do
     buildPackage "$fault" "$fault"
     expectVerdict "$expected" "a package with the fault $fault" lintianPasses "$packages/$fault.deb"
 done
-endVerdicts "the lintian judgement: ${#cases[@]} packages judged as expected"
+endChecks "the lintian judgement: ${#cases[@]} packages judged as expected"

@@ -61,4 +61,4 @@ for case in "${cases[@]}"; do
     expectVerdict "$expected" "an entry with $exec, the launcher $launcherMode, the program $programMode" \
         startsThroughLauncher "$root"
 done
-endVerdicts "the judgement of the menu entry and its launcher: ${#cases[@]} systems judged as expected"
+endChecks "the judgement of the menu entry and its launcher: ${#cases[@]} systems judged as expected"

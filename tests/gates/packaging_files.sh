@@ -39,4 +39,4 @@ for case in "${cases[@]}"; do
     expectVerdict "$expected" "an install of ${extra:-nothing else} too" \
         noUpstreamPackagingFiles "$tree"
 done
-endVerdicts "the judgement of upstream's packaging files: ${#cases[@]} installs judged as expected"
+endChecks "the judgement of upstream's packaging files: ${#cases[@]} installs judged as expected"

@@ -50,4 +50,4 @@ for case in "${cases[@]}"; do
     expectVerdict "$expected" "a purge that left $left" \
         nothingLeftBehind "$root" "$work/files" ownedByAnother
 done
-endVerdicts "the judgement of what purge leaves: ${#cases[@]} systems judged as expected"
+endChecks "the judgement of what purge leaves: ${#cases[@]} systems judged as expected"

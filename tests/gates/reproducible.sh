@@ -93,7 +93,7 @@ expectVerdict pass "a build that gives the same bytes anywhere" \
     checkAsInCi --source "$project" "$first"
 outside="$work/build folder outside"
 (cd "$project" && make --no-print-directory package BUILD_DIR="$outside/inside") >/dev/null 2>&1 &&
-    echo "FAIL: the small project built outside its checkout" && failures=$((failures + 1))
+    fail "the small project built outside its checkout"
 mkdir -p "$outside"
 cp "$first" "$outside/"
 expectVerdict pass "a package in a build folder outside the checkout" \
@@ -107,9 +107,8 @@ expectVerdict fail "a work tree with uncommitted changes, in CI" \
 status=0
 skipped=$(env -u CI "$check" --source "$project" "$first" 2>&1) || status=$?
 if ((status != 0)) || ! grep -q '^check-reproducible.sh: skipped: ' <<<"$skipped"; then
-    echo "FAIL: a work tree with uncommitted changes, outside CI, ended with $status and did" \
+    fail "a work tree with uncommitted changes, outside CI, ended with $status and did" \
         "not say it skipped: $skipped"
-    failures=$((failures + 1))
 fi
 git -C "$project" checkout --quiet data
 
@@ -119,4 +118,4 @@ commitProject "$project" "writes the path of its checkout into the package"
 expectVerdict fail "a build that writes its checkout's path into the package" \
     checkAsInCi --source "$project" "$first"
 
-endVerdicts "the reproducibility check: every package judged as expected"
+endChecks "the reproducibility check: every package judged as expected"

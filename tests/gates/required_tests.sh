@@ -61,8 +61,7 @@ done
 said=$("$cmake" -DCTEST="$ctest" -DBUILD_DIR="$scratch/one with it off/build" -P "$check" 2>&1) ||
     true
 if ! grep -qx '  *missing' <<<"$said"; then
-    echo "FAIL: the rejection does not name the test without the variable:"
+    fail "the rejection does not name the test without the variable:"
     echo "$said"
-    failures=$((failures + 1))
 fi
-endVerdicts "the required-tests check rejects each listing with a test that may skip"
+endChecks "the required-tests check rejects each listing with a test that may skip"

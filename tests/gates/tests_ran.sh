@@ -54,4 +54,4 @@ for case in "${cases[@]}"; do
     expectVerdict "$verdict" "a build whose tests should run as $expected, with '$summaries'" \
         testsRan "$expected" "$work/build.log"
 done
-endVerdicts "the judgement of a package build's tests: ${#cases[@]} logs judged as expected"
+endChecks "the judgement of a package build's tests: ${#cases[@]} logs judged as expected"

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Shared by the self-tests of the gates; sourced, not run.
 
-failures=0
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/failures.sh"
 
 # expectVerdict VERDICT WHAT COMMAND...: the gate that COMMAND runs passes (pass) or fails
 # (fail) on WHAT; when it does not, says so with all that the gate said.
@@ -10,15 +11,7 @@ expectVerdict() {
     shift 2
     output=$("$@" 2>&1) && verdict=pass
     if [[ $verdict != "$expected" ]]; then
-        echo "FAIL: $what: judged to $verdict, not to $expected, with this said:"
+        fail "$what: judged to $verdict, not to $expected, with this said:"
         echo "$output"
-        failures=$((failures + 1))
     fi
-}
-
-# endVerdicts SUMMARY: the test fails when a verdict was not the expected one, and otherwise
-# says SUMMARY.
-endVerdicts() {
-    ((failures == 0)) || exit 1
-    echo "$1"
 }

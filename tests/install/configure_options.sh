@@ -22,12 +22,9 @@ compiler=$5
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 build="$tmp/build folder"
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 
 # Configures the build folder with the arguments given; sets `output` to what it says.
 configure() {
@@ -82,8 +79,4 @@ elif ! grep -q GTest <<<"$output"; then
     fail "TILESLIDE_BUILD_TESTS=ON without GoogleTest fails, but not for GoogleTest: $output"
 fi
 
-if ((failures > 0)); then
-    echo "configure options: $failures checks failed"
-    exit 1
-fi
-echo "configure options: all checks passed"
+endChecks "configure options: all checks passed"

@@ -2,18 +2,15 @@
 # Checks the symbol contract of the delivered console object module: it defines the
 # console controller and nothing of the game or the board, and takes the game, the
 # console output and the keyboard query from whatever it is linked with.
-set -u
+set -euo pipefail
 module=${1:?usage: console_module_symbols.sh tileslide-console.o}
-failures=0
 
-defined=$(nm -C --defined-only "$module") || exit 1
-undefined=$(nm -C -u "$module") || exit 1
-undefinedMangled=$(nm -u "$module") || exit 1
+defined=$(nm -C --defined-only "$module")
+undefined=$(nm -C -u "$module")
+undefinedMangled=$(nm -u "$module")
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 
 expect_defined() {
     grep -qF -- " T $1" <<<"$defined" || fail "$module does not define $1"
@@ -57,8 +54,4 @@ if ! grep -qF "std::endl<char, std::char_traits<char> >" <<<"$undefined"; then
     expect_undefined "std::ostream::flush()"
 fi
 
-if ((failures > 0)); then
-    echo "$failures symbol checks failed"
-    exit 1
-fi
-echo "console object module: all symbol checks passed"
+endChecks "console object module: all symbol checks passed"

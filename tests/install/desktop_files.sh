@@ -36,15 +36,12 @@ for dir in "$bindir" "$datadir"; do
 done
 # Character counts and the validators' messages as in any UTF-8 session.
 export LC_ALL=C.UTF-8
-desktopEntryScript=$(cd "$(dirname "$0")/../cmake" && pwd)/DesktopEntry.cmake
+desktopEntryScript=$(cd "$(dirname "$0")/../../cmake" && pwd)/DesktopEntry.cmake
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 
 # --- Reading a desktop entry as the Desktop Entry spec reads it ---
 
@@ -228,7 +225,7 @@ absoluteFolders=(
     "/usr/games|/usr/share|/usr/share|/usr/games"
     "bin|$tmp/data dir|$tmp/data dir|/usr/local/bin"
 )
-template=$(cd "$(dirname "$0")/../desktop" && pwd)/tileslide.desktop.in
+template=$(cd "$(dirname "$0")/../../desktop" && pwd)/tileslide.desktop.in
 entryScript=$tmp/install-entry.cmake
 cat >"$entryScript" <<EOF
 include([[$desktopEntryScript]])
@@ -466,8 +463,4 @@ if [[ -z $stray ]]; then
         fail "the launcher is not installed as /usr/$bindir/tileslide-xterm under DESTDIR"
 fi
 
-if ((failures > 0)); then
-    echo "desktop files: $failures checks failed"
-    exit 1
-fi
-echo "desktop files: all checks passed"
+endChecks "desktop files: all checks passed"

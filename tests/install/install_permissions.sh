@@ -13,12 +13,9 @@ cmake=$1
 build=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 
 # The stage is the test's own and open; what the install makes in it is what is checked.
 chmod 0755 "$stage"
@@ -31,7 +28,4 @@ closed=$(find "$stage/dest dir" -type d ! -perm 0755)
 unreadable=$(find "$stage/dest dir" -type f ! -perm -0444)
 [[ -z $unreadable ]] || fail "under umask 077, the install made files not readable by all: $unreadable"
 
-if ((failures > 0)); then
-    exit 1
-fi
-echo "the install's folders and files are open to all under umask 077"
+endChecks "the install's folders and files are open to all under umask 077"

@@ -24,21 +24,19 @@ trap 'rm -rf "$work"' EXIT
 project="$work/fixture project"
 dest="$work/dest dir"
 prefix="/opt/tile slide"
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 
-# shellcheck source=tests/build_lock.sh
+# shellcheck source=SCRIPTDIR/build_lock.sh
 . "$(dirname "$0")/build_lock.sh"
 
 # The make that runs this test passes its own flags and variables down: none of them here.
 # The other build folders are the test's too, for make clean.
 runMake() {
     env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C "$source" -o all \
-        SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" "$@"
+        SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
+        CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
 }
 
 # The files under FOLDER, from it, one a line.
@@ -225,7 +223,4 @@ if (($(id -u) == 0)) &&
         fail "the user's make install after root's failed: $(cat "$work/install.log")"
 fi
 
-if ((failures > 0)); then
-    exit 1
-fi
-echo "make install and uninstall: all checks passed"
+endChecks "make install and uninstall: all checks passed"

@@ -7,9 +7,11 @@
 #   x11-utils, which make run and make test install; NO_SETUP=1 installs nothing;
 # - install-dependencies.sh takes only dpkg's "installed" state, with no error flag, for
 #   installed, and goes through sudo when not root; a failed apt-get stops the build;
-# - make test fails when ctest fails, and runs the unit and desktop tests once more under
-#   the sanitizers; every configure passes REQUIRE_ALL_TESTS on;
-# - make clean waits for another make's build in the folder;
+# - make test fails when ctest fails, and runs the unit, install and desktop tests once
+#   more under the sanitizers; every configure passes REQUIRE_ALL_TESTS on; make test-clang
+#   runs the unit and install tests;
+# - make clean waits for another make's build in the folder, and empties every folder that
+#   a target or CI makes;
 # - after make, ctest in the build folder fails and says how to build the tests, while a
 #   packager's build without the tests passes its ctest.
 #
@@ -28,14 +30,11 @@ stubs="$work/stub bin"
 calls="$work/calls"
 statuses="$work/dpkg statuses"
 build="$work/build dir"
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 
-# shellcheck source=tests/build_lock.sh
+# shellcheck source=SCRIPTDIR/build_lock.sh
 . "$(dirname "$0")/build_lock.sh"
 
 # --- The stand-ins ---
@@ -107,7 +106,8 @@ runMake() {
     : >"$calls"
     env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u WAYLAND_DISPLAY PATH="$stubPath" \
         make --no-print-directory -C "$source" BUILD_DIR="$build" \
-        SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" "$@"
+        SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
+        CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
 }
 
 # The arguments of each recorded call of TOOL, one call a line.
@@ -215,19 +215,24 @@ for failing in "$build" "$work/sanitize dir"; do
 done
 runMake test REQUIRE_ALL_TESTS=ON >"$work/make.log" 2>&1 ||
     fail "make test failed: $(tail -5 "$work/make.log")"
-sanitizerRun=
-while IFS= read -r line; do
-    eval "words=($line)"
-    if [[ " ${words[*]} " == *" --test-dir $work/sanitize dir "* ]]; then
-        sanitizerRun=$line
+# expectLabels FOLDER WHAT LABEL...: the last target run ran ctest in FOLDER, for WHAT,
+# with a -L that selects each LABEL.
+expectLabels() {
+    local folder=$1 what=$2 line words labels label ran=
+    shift 2
+    while IFS= read -r line; do
+        eval "words=($line)"
+        [[ " ${words[*]} " == *" --test-dir $folder "* ]] || continue
+        ran=yes
         labels=$(printf '%s\n' "${words[@]}" | sed -n '/^-L$/{n;p}')
-        for label in unit desktop; do
-            grep -qE "$labels" <<<"$label" ||
-                fail "the tests under the sanitizers select the labels '$labels', not $label"
+        for label in "$@"; do
+            grep -qxE "$labels" <<<"$label" ||
+                fail "the tests $what select the labels '$labels', not $label"
         done
-    fi
-done < <(callsOf ctest)
-[[ -n $sanitizerRun ]] || fail "make test did not run ctest under the sanitizers: $(callsOf ctest)"
+    done < <(callsOf ctest)
+    [[ -n $ran ]] || fail "no ctest ran the tests $what: $(callsOf ctest)"
+}
+expectLabels "$work/sanitize dir" "under the sanitizers" unit desktop install
 configured=0
 while IFS= read -r line; do
     [[ $line == *" -S "* ]] || continue
@@ -236,6 +241,11 @@ while IFS= read -r line; do
         fail "make test REQUIRE_ALL_TESTS=ON configured without it: $line"
 done < <(callsOf cmake)
 ((configured == 2)) || fail "make test configured $configured times, not twice: $(callsOf cmake)"
+
+# --- make test-clang ---
+
+runMake test-clang >"$work/make.log" 2>&1 || fail "make test-clang failed: $(tail -5 "$work/make.log")"
+expectLabels "$work/clang dir" "built with clang" unit install
 
 # --- make clean under another make's build ---
 
@@ -246,6 +256,21 @@ objectIsThere() {
 }
 whileBuildIsHeld "$build" "$work/clean.log" objectIsThere runMake clean
 [[ ! -e $build/sub ]] || fail "make clean left $build/sub"
+
+# --- make clean empties every folder that a target or CI makes ---
+
+madeFolders=("$build" "$build/package" "$work/sanitize dir" "$work/clang dir" "$work/ci logs"
+    "$work/ci package" "$work/ci package/package")
+for folder in "${madeFolders[@]}"; do
+    mkdir -p "$folder/sub"
+    touch "$folder/sub/made" "$folder/made"
+done
+runMake clean >"$work/clean.log" 2>&1 || fail "make clean failed: $(cat "$work/clean.log")"
+# Each folder's lock and make install's records stay, on purpose (see clean-build-folders.sh).
+for folder in "${madeFolders[@]}"; do
+    left=$(cd "$folder" && find . ! -type d ! -name .lock ! -path './install-records/*')
+    [[ -z $left && ! -e $folder/sub ]] || fail "make clean left in $folder: $(xargs <<<"$left")"
+done
 
 # --- ctest in the folder that make built ---
 
@@ -271,7 +296,4 @@ elif ! "$realCtest" --test-dir "$work/packager's build" >"$work/ctest.log" 2>&1;
     fail "ctest fails in a packager's build without the tests: $(cat "$work/ctest.log")"
 fi
 
-if ((failures > 0)); then
-    exit 1
-fi
-echo "make's targets: all checks passed"
+endChecks "make's targets: all checks passed"

@@ -2,14 +2,11 @@
 # Checks the manual page: groff formats it without a single warning, it has the sections
 # of a program's page, it gives every option and exit status the program has, and it
 # names every environment variable the program reads.
-set -u
+set -euo pipefail
 page=${1:?usage: manual_page.sh tileslide.6}
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 
 formatted=$("$(dirname "$0")/manual_page_formats.sh" "$page") || fail "$formatted"
 
@@ -19,9 +16,10 @@ done
 
 # The statuses listed under EXIT STATUS, one .TP entry each: the program ends with 0 at
 # game over or once an option is answered, with 1 for each of its failures and with 2 for
-# an argument it does not take, and with no other status of its own.
-statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page" | grep -A1 '^\.TP' | sed -n 's/^\.B //p' |
-    sort | tr '\n' ' ')
+# an argument it does not take, and with no other status of its own. A section with no
+# entry gives none, which the check names.
+statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page" | { grep -A1 '^\.TP' || true; } |
+    sed -n 's/^\.B //p' | sort | tr '\n' ' ')
 [[ $statuses == "0 1 2 " ]] || fail "EXIT STATUS lists '$statuses' instead of '0 1 2 '"
 
 options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page")
@@ -34,7 +32,4 @@ for variable in DISPLAY XAUTHORITY WAYLAND_DISPLAY WINDOWID; do
     grep -qx "\.B $variable" <<<"$environment" || fail "ENVIRONMENT does not name $variable"
 done
 
-if ((failures > 0)); then
-    exit 1
-fi
-echo "manual page: all checks passed"
+endChecks "manual page: all checks passed"

@@ -2,7 +2,7 @@
 # Checks that groff formats a manual page without a single warning.
 #
 #   manual_page_formats.sh PAGE
-set -u
+set -euo pipefail
 page=${1:?usage: manual_page_formats.sh PAGE}
 
 warnings=$(groff -ww -z -man "$page" 2>&1) || {

@@ -6,6 +6,8 @@
 #
 #   one_version.sh SOURCE_DIR
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 if (($# != 1)); then
     echo "usage: one_version.sh SOURCE_DIR" >&2
     exit 2
@@ -59,11 +61,9 @@ statesOneVersion() {
     return "$agree"
 }
 
-failures=0
 if ! statesOneVersion "$source"; then
-    echo "FAIL: the project states more than one version:"
+    fail "the project states more than one version:"
     printf '%s' "$report"
-    failures=$((failures + 1))
 fi
 
 # A copy of the files in which FILE alone says 0.0.1 where the others say theirs, or says
@@ -79,15 +79,10 @@ for file in "${versionFiles[@]}"; do
         done
         sed -i "s/${version//./\\.}/$change/g" "$copy/$file"
         if statesOneVersion "$copy"; then
-            echo "FAIL: with $file changed to say \"${change:-no version}\", the check passes:"
+            fail "with $file changed to say \"${change:-no version}\", the check passes:"
             printf '%s' "$report"
-            failures=$((failures + 1))
         fi
     done
 done
 
-if ((failures > 0)); then
-    echo "one version: $failures checks failed"
-    exit 1
-fi
-echo "one version: $version everywhere, and a copy that differs in any one file is rejected"
+endChecks "one version: $version everywhere, and a copy that differs in any one file is rejected"

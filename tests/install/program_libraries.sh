@@ -1,17 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the program records all four SFML modules it is linked against, including
 # graphics and audio, which it calls nothing of.
-set -u
+set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
 program=${1:?usage: program_libraries.sh tileslide}
-needed=$(readelf -d "$program" | grep NEEDED) || exit 1
-failures=0
+needed=$(readelf -d "$program" | grep NEEDED)
 for module in window system graphics audio; do
-    if ! grep -q "libsfml-$module\.so" <<<"$needed"; then
-        echo "FAIL: $program does not record libsfml-$module"
-        failures=$((failures + 1))
-    fi
+    grep -q "libsfml-$module\.so" <<<"$needed" || fail "$program does not record libsfml-$module"
 done
-if ((failures > 0)); then
-    exit 1
-fi
-echo "program: all four SFML modules recorded"
+endChecks "program: all four SFML modules recorded"
