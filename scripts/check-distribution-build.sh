@@ -13,18 +13,15 @@
 #
 #   sudo scripts/check-distribution-build.sh SUITE      SUITE: sid, trixie, ...
 #
-# JOBS, when set, caps the build's parallel jobs. See fresh-debian.sh for the mirror, the
-# cache and the clean-up.
+# JOBS, when set, caps the build's parallel jobs. See common.sh for the mirror, the cache
+# and the clean-up.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/fresh-debian.sh"
+source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/package-gates.sh"
 
-[[ $# -eq 1 ]] || {
-    echo "usage: $0 SUITE   (sid, trixie, ...)" >&2
-    exit 2
-}
-project=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+[[ $# -eq 1 ]] || usage "SUITE   (sid, trixie, ...)"
+project=$(thisCheckout)
 version=$(sed -n 's/^project(tileslide VERSION \([0-9.]*\).*/\1/p' "$project/CMakeLists.txt")
 [[ -n $version ]] || die "no version in the project() line of CMakeLists.txt"
 

@@ -11,17 +11,14 @@
 #   sudo scripts/check-package.sh PACKAGE.deb DESKTOP-TESTS
 #
 # DESKTOP-TESTS is the desktop test program built with the project
-# (build/tests/tileslide_desktop_tests); it plays the installed game. See fresh-debian.sh
-# for the mirror, the cache and the clean-up.
+# (build/tests/tileslide_desktop_tests); it plays the installed game. See common.sh for
+# the mirror, the cache and the clean-up.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/fresh-debian.sh"
+source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/package-gates.sh"
 
-[[ $# -eq 2 && -f $1 && -x $2 ]] || {
-    echo "usage: $0 PACKAGE.deb DESKTOP-TESTS" >&2
-    exit 2
-}
+[[ $# -eq 2 && -f $1 && -x $2 ]] || usage "PACKAGE.deb DESKTOP-TESTS"
 package=$1
 player=$2
 
@@ -31,10 +28,13 @@ echo
 
 echo "== hardening-check of the packaged program"
 unpacked=$(mktemp -d)
+# Until freshDebian lays its own.
+trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$package" "$unpacked"
 hardened=0
 hardeningPasses "$unpacked/usr/games/tileslide" || hardened=$?
 rm -rf "$unpacked"
+trap - EXIT
 ((hardened == 0)) || die "the packaged program lacks protections that Debian's own programs have"
 echo
 

@@ -10,17 +10,13 @@
 #
 # CHECKOUT is the one to clone (by default, the one this script is in). --compare only
 # compares two packages, as the check compares its two builds.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
-die() {
-    echo "$(basename "$0"): $*" >&2
-    exit 1
-}
-
-usage() {
-    echo "usage: $0 [--source CHECKOUT] BUILD_DIR/tileslide_VERSION_ARCH.deb" >&2
-    echo "       $0 --compare PACKAGE OTHER-PACKAGE" >&2
-    exit 2
+usageOfThis() {
+    usage "[--source CHECKOUT] BUILD_DIR/tileslide_VERSION_ARCH.deb" \
+        "--compare PACKAGE OTHER-PACKAGE"
 }
 
 # Two builds at one path could be one file, which is always the same as itself.
@@ -34,17 +30,17 @@ comparePackages() {
 }
 
 if [[ ${1:-} == --compare ]]; then
-    [[ $# -eq 3 && -f $2 && -f $3 ]] || usage
+    [[ $# -eq 3 && -f $2 && -f $3 ]] || usageOfThis
     comparePackages "$2" "$3"
     exit 0
 fi
 project=$(dirname "$0")/..
 if [[ ${1:-} == --source ]]; then
-    [[ $# -ge 2 ]] || usage
+    [[ $# -ge 2 ]] || usageOfThis
     project=$2
     shift 2
 fi
-[[ $# -eq 1 && -f $1 ]] || usage
+[[ $# -eq 1 && -f $1 ]] || usageOfThis
 package=$(realpath "$1")
 project=$(git -C "$project" rev-parse --show-toplevel)
 

@@ -1,4 +1,9 @@
-# Shared by the scripts that try tileslide on a fresh system; sourced, not run.
+# shellcheck shell=bash
+# What the scripts share; sourced, not run, after `set -euo pipefail`. Sourcing it defines
+# functions and nothing else: no variable is set and no trap is laid until one is called.
+#
+# die MESSAGE... and usage FORM... end a script, the one for a failure, the other for
+# arguments it does not take; thisCheckout names the checkout that the script is in.
 #
 # freshDebian SUITE [ARCH] unpacks a fresh minimal Debian of the suite for the Debian
 # architecture ARCH (by default the host's; bootstrapped with debootstrap from the Debian
@@ -6,7 +11,9 @@
 # ~/.cache/tileslide) into a new folder, mounts /proc, /sys and /dev there, and updates its
 # package lists. `inside COMMAND...` runs a command in it. When the script ends, even on
 # failure or Ctrl-C, whatever still runs inside is killed, everything mounted is unmounted
-# and the folder is removed. The host's own packages are never touched.
+# and the folder is removed. The host's own packages are never touched. It sets, for the
+# script that called it: root (the new system's folder), suite, arch, mirror, and
+# emulated (true where the system's programs run under qemu).
 #
 # i386 runs natively on amd64, under `setarch i686`, so that the system inside sees a 32-bit
 # machine in uname as it would on its own. Any other architecture runs through the kernel's
@@ -14,14 +21,33 @@
 # qemu-user-static binfmt-support), with the interpreter fixed at registration, so that it
 # need not be copied into the new system.
 
+# die MESSAGE...: ends the script with status 1, the message on standard error after the
+# script's name.
 die() {
     echo "$(basename "$0"): $*" >&2
     exit 1
 }
 
+# usage FORM...: ends the script with status 2, saying how it is run, each FORM of its
+# arguments on a line of its own.
+usage() {
+    local form lead="usage:"
+    for form in "$@"; do
+        echo "$lead $0 $form" >&2
+        lead="      "
+    done
+    exit 2
+}
+
+# The top of the checkout that the script is in, as git names it: a worktree's own too.
+thisCheckout() {
+    git -C "$(dirname "$0")/.." rev-parse --show-toplevel
+}
+
 # The mirror from which the host's apt fetches Debian itself, not its security archive.
 hostDebianMirror() {
     local mirrors
+    # shellcheck disable=SC2016 # the dollars are apt-get's fields, not the shell's
     mirrors=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' 2>/dev/null | sort -u)
     awk '$1 == "Debian" { print $2; exit }' <<<"$mirrors"
 }
@@ -31,6 +57,10 @@ hostDebianMirror() {
 cleanUpFreshDebian() {
     local status=$? pidRoot mountPoint index
     trap - EXIT INT TERM
+    # A bootstrap cut short leaves a folder that the same trap must remove.
+    if [[ -n ${bootstrapping:-} ]]; then
+        rm -rf --one-file-system "$bootstrapping" "$bootstrapping.log" "$base.$$"
+    fi
     if [[ -n ${root:-} ]]; then
         for pidRoot in /proc/[0-9]*/root; do
             if [[ $(readlink "$pidRoot" 2>/dev/null) == "$root" ]]; then
@@ -73,6 +103,7 @@ bootstrapBase() {
         script=("${DEBOOTSTRAP_DIR:-/usr/share/debootstrap}/scripts/sid")
     fi
     fresh=$(mktemp -d "${TMPDIR:-/var/tmp}/tileslide-$suite-$arch-base.XXXXXX")
+    bootstrapping=$fresh
     echo "== bootstrapping a minimal Debian $suite for $arch from $mirror"
     if ! "${personality[@]}" debootstrap --variant=minbase --arch="$arch" "$suite" "$fresh" \
         "$mirror" "${script[@]}" >"$fresh.log" 2>&1; then
@@ -86,6 +117,7 @@ bootstrapBase() {
     tar -C "$fresh" -cf "$base.$$" .
     mv "$base.$$" "$base"
     rm -rf --one-file-system "$fresh" "$fresh.log"
+    bootstrapping=
 }
 
 # The name under which binfmt_misc knows an architecture's emulator, as qemu-user-static

@@ -7,7 +7,9 @@
 #   install-dependencies.sh test    that, and building and running the tests (the default)
 #   install-dependencies.sh package building the Debian package and checking it
 #   install-dependencies.sh ci      all of these, and clang
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 purpose=${1:-test}
 build=(cmake ninja-build make g++ libsfml-dev libx11-dev)
@@ -33,10 +35,7 @@ case $purpose in
     test) packages=("${test[@]}") ;;
     package) packages=("${package[@]}") ;;
     ci) packages=("${ci[@]}") ;;
-    *)
-        echo "usage: $0 [build|play|test|package|ci]" >&2
-        exit 2
-        ;;
+    *) usage "[build|play|test|package|ci]" ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
@@ -69,9 +68,8 @@ fi
 as_root=()
 if (($(id -u) != 0)); then
     if ! command -v sudo >/dev/null 2>&1; then
-        echo "$(basename "$0"): these packages are missing: ${missing[*]}; as root, run:" \
-            "apt-get install ${missing[*]}" >&2
-        exit 1
+        die "these packages are missing: ${missing[*]}; as root, run:" \
+            "apt-get install ${missing[*]}"
     fi
     as_root=(sudo)
 fi

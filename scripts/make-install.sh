@@ -10,19 +10,16 @@
 # not in it, even though an install writes over it: it may be a package's, and uninstall
 # leaves it. Uninstall with a DESTDIR and PREFIX that no install was made with removes
 # nothing and names those of the installs that were.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
-usageError() {
-    echo "make-install.sh: $*" >&2
-    exit 2
-}
-
-(($# == 3)) || usageError "usage: make-install.sh install|uninstall BUILD_DIR PREFIX"
+if (($# != 3)) || [[ $1 != install && $1 != uninstall ]]; then
+    usage "install|uninstall BUILD_DIR PREFIX"
+fi
 action=$1
 build=$2
-[[ $action == install || $action == uninstall ]] || usageError "no such action: $action"
-[[ $3 == /* ]] ||
-    usageError "PREFIX must be an absolute path, as GNU's prefix is, not '$3'"
+[[ $3 == /* ]] || die "PREFIX must be an absolute path, as GNU's prefix is, not '$3'"
 # One spelling for one place, so that /usr/local/ and /usr/local share a record.
 prefix=$(realpath -m -s -- "$3")
 destdir=${DESTDIR:-}

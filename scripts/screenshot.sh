@@ -6,28 +6,32 @@
 # Xvfb, xterm, xdotool and ImageMagick's import.
 #
 #   scripts/screenshot.sh [BUILD_DIR]    (default build)
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 cd "$(dirname "$0")/.."
 build=${1:-build}
 screenshot=doc/screenshot.png
 
 for tool in Xvfb xterm xdotool import; do
-    command -v "$tool" >/dev/null || { echo "screenshot.sh: $tool is not installed" >&2; exit 1; }
+    command -v "$tool" >/dev/null || die "$tool is not installed"
 done
 for program in tileslide tileslide-xterm; do
-    [[ -x $build/$program ]] || { echo "screenshot.sh: no $build/$program; build first" >&2; exit 1; }
+    [[ -x $build/$program ]] || die "no $build/$program; build first"
 done
 
-scratch=$(mktemp -d)
+scratch=
 xvfb=
 launcher=
+# shellcheck disable=SC2317 # run by the trap below, which shellcheck 0.9 does not follow
 stop() {
     [[ -z $launcher ]] || kill "$launcher" 2>/dev/null || :
     [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || :
     wait
-    rm -rf "$scratch"
+    [[ -z $scratch ]] || rm -rf "$scratch"
 }
 trap stop EXIT
+scratch=$(mktemp -d)
 
 # Xvfb writes its display number once it takes connections.
 Xvfb -displayfd 3 -dpi 96 -screen 0 1366x768x24 -nolisten tcp 3>"$scratch/display" \
@@ -37,14 +41,16 @@ for _ in $(seq 100); do
     [[ -s $scratch/display ]] && break
     sleep 0.1
 done
-[[ -s $scratch/display ]] || { echo "screenshot.sh: Xvfb did not come up" >&2; exit 1; }
-export DISPLAY=:$(<"$scratch/display")
+[[ -s $scratch/display ]] || die "Xvfb did not come up"
+DISPLAY=:$(<"$scratch/display")
+export DISPLAY
 
 # The launcher's xterm, first on PATH, keeps a log of what its terminal shows, which tells
 # the script what the board holds.
 log=$scratch/xterm.log
 real_xterm=$(command -v xterm)
 mkdir "$scratch/bin"
+# shellcheck disable=SC2016 # the wrapper's own expansions, made when xterm is started
 printf '#!/bin/sh\nexec "$REAL_XTERM" -l -lf "$XTERM_LOG" "$@"\n' >"$scratch/bin/xterm"
 chmod +x "$scratch/bin/xterm"
 
@@ -86,5 +92,4 @@ for game in 1 2 3 4 5; do
     launcher=
     largest=0
 done
-echo "screenshot.sh: no game made a tile of three digits" >&2
-exit 1
+die "no game made a tile of three digits"

@@ -16,24 +16,24 @@
 # under the sanitizers (see below). Run it by hand: CI runs the first form.
 #
 # JOBS, when set, caps the build's parallel jobs there as it does in the Makefile. See
-# fresh-debian.sh for the mirror, the cache and the clean-up.
+# common.sh for the mirror, the cache and the clean-up.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/fresh-debian.sh"
+source "$(dirname "$0")/common.sh"
 
-usage() {
-    echo "usage: $0 [--arch ARCH] SUITE   (bookworm, trixie, sid, ...; i386, arm64, ...)" >&2
-    exit 2
+usageOfThis() {
+    usage "[--arch ARCH] SUITE   (bookworm, trixie, sid, ...; i386, arm64, ...)"
 }
 
 # Not `arch`, which freshDebian sets to the architecture it made the system of.
 askedArch=
 if [[ ${1:-} == --arch ]]; then
-    [[ $# -ge 2 ]] || usage
+    [[ $# -ge 2 ]] || usageOfThis
     askedArch=$2
     shift 2
 fi
-[[ $# -eq 1 ]] || usage
-project=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+[[ $# -eq 1 ]] || usageOfThis
+project=$(thisCheckout)
 freshDebian "$1" ${askedArch:+"$askedArch"}
 
 echo "== adding git and make"

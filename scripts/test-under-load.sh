@@ -1,26 +1,24 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Runs the desktop tests (X11 and Wayland) again and again beside twice as many busy loops
 # as there are cores, as on a shared CI machine, and stops at the first failing run with
 # its log. By hand only: it measures how the tests stand up to load, it is not a test.
 #
 #   scripts/test-under-load.sh [BUILD_DIR [RUNS]]     (defaults: build, 3)
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 build=${1:-build}
 runs=${2:-3}
 case $runs in
 '' | *[!0-9]* | 0)
-    echo "usage: test-under-load.sh [BUILD_DIR [RUNS]]   (RUNS at least 1)" >&2
-    exit 2
+    usage "[BUILD_DIR [RUNS]]   (RUNS at least 1)"
     ;;
 esac
-if [ ! -f "$build/CTestTestfile.cmake" ]; then
-    echo "test-under-load.sh: no tests built in $build (run make build first)" >&2
-    exit 2
-fi
+[[ -f $build/CTestTestfile.cmake ]] || die "no tests built in $build (run make build first)"
 
 loops=$((2 * $(nproc)))
-log=$(mktemp)
+log=
 busy=()
 tests=
 stopLoad() {
@@ -31,10 +29,11 @@ stopLoad() {
         kill "${busy[@]}" 2>/dev/null || true
         wait "${busy[@]}" 2>/dev/null || true
     fi
-    rm -f "$log"
+    [[ -z $log ]] || rm -f "$log"
 }
 trap stopLoad EXIT
 trap 'exit 130' INT TERM HUP
+log=$(mktemp)
 
 for _ in $(seq "$loops"); do
     (while :; do :; done) &

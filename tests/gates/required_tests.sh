@@ -5,6 +5,7 @@
 # the text that ends one test and begins the next in the listing.
 #
 #   required_tests.sh TEST-ENVIRONMENT-SCRIPT CMAKE CTEST
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 [[ $# -eq 3 ]] || {
     echo "usage: $0 TEST-ENVIRONMENT-SCRIPT CMAKE CTEST" >&2
