@@ -85,7 +85,14 @@ protected:
     SwaySession::Environment xtermLoggingTo(const std::string& log) const {
         const std::string resources = inFolder("xterm.resources");
         std::ofstream(resources) << "*logging: true\n*logFile: " << log << "\n";
-        return {{"XENVIRONMENT", resources}, {"LD_PRELOAD", TILESLIDE_XTERM_LOG_GUARD}};
+        // A copy of the guard in the session's folder, which its user can read: the build's
+        // own folder may not be readable by that user (a checkout under /root), and a guard
+        // the loader cannot open is named by it in every line the terminal shows.
+        const std::string guard = inFolder("xterm-log-guard.so");
+        if (!std::filesystem::exists(guard)) {
+            std::filesystem::copy_file(TILESLIDE_XTERM_LOG_GUARD, guard);
+        }
+        return {{"XENVIRONMENT", resources}, {"LD_PRELOAD", guard}};
     }
 
     // Starts an X11 program with start(attempt) and waits until sway shows its window. Under
