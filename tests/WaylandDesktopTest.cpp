@@ -339,13 +339,11 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
     expectTheGameToGetTheKeys(shown);
     ASSERT_FALSE(HasFailure());
 
-    // The window's close button, as sway gives it to the game's xterm alone: the first
-    // ends the game, and the xterm may keep its window for the board until the next. make
-    // and the terminal's command end with it: the game is not started again in the terminal.
-    for (int close = 0; close < 3 && !terminal.waitForExit(close == 0 ? 0s : 2s); ++close) {
-        SessionProgram closing = session->run({"swaymsg", "[instance=tileslide] kill"});
-        closing.waitForExit(10s);
-    }
+    // The window's close button, as sway gives it to the game's xterm alone: one close ends
+    // the game and the window. make and the terminal's command end with it: the game is not
+    // started again in the terminal.
+    SessionProgram closing = session->run({"swaymsg", "[instance=tileslide] kill"});
+    closing.waitForExit(10s);
     EXPECT_TRUE(terminal.waitForExit(boardTimeout).has_value())
         << "the terminal's command did not end:\n"
         << note.restAfter(0ms);
