@@ -335,11 +335,14 @@ protected:
             << "the game is not stopped, or its job is still in front";
     }
 
-    // Types the job control command, fg or bg, and waits until the game runs again.
+    // Types the job control command, fg or bg, and waits until the game runs again. The
+    // terminal is read meanwhile, as its emulator reads it: a shell may not run the line
+    // until the terminal has answered what the shell asked it with its prompt.
     void continueTheJob(const std::string& command) {
         game->type(command + "\r");
         ASSERT_TRUE(waitUntil(
             [&] {
+                game->readWhatIsWritten();
                 const ProcessState state = gameState();
                 return state.state != 'T' &&
                        (command != "fg" || state.foregroundGroup == state.group);

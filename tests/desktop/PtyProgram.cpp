@@ -306,6 +306,11 @@ std::string PtyProgram::outputWithin(Duration time) {
     return std::exchange(pending, std::string());
 }
 
+void PtyProgram::readWhatIsWritten() {
+    while (readSome(Duration(0))) {
+    }
+}
+
 std::string PtyProgram::outputToTheEnd(Duration timeout) {
     const auto deadline = Clock::now() + timeout;
     while (readSome(Duration(millisecondsUntil(deadline)))) {

@@ -76,6 +76,11 @@ public:
     // Collects output for the given time, then takes everything not yet taken.
     std::string outputWithin(Duration time);
 
+    // Reads what the program has written so far without taking it, answering its queries
+    // as a terminal emulator does at once, while the test waits on something else: fish 4
+    // acts on nothing typed at its prompt until the query it sent with it has its answer.
+    void readWhatIsWritten();
+
     // Takes everything not yet taken up to the end of standard output on a pipe, which
     // comes once the program and whatever it started have closed it, waiting at most the
     // timeout for it.
