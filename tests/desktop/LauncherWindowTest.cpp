@@ -23,6 +23,7 @@
 #include "RequiredTests.hpp"
 #include "ScratchFolder.hpp"
 #include "TopLevelWindows.hpp"
+#include "WaitUntil.hpp"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -56,19 +57,6 @@ void writeProgram(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-}
-
-// Waits until done() holds; false if it does not within the timeout.
-template <typename Condition>
-bool waitUntil(Condition done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 std::string contentsOf(const std::string& path) {
@@ -110,16 +98,13 @@ std::string searchPathWithout(const std::string& program, const std::string& fol
 class LauncherWindow : public DesktopGame {
 protected:
     void SetUp() override {
-        DesktopGame::SetUp();
-        if (IsSkipped() || HasFailure()) {
+        ASSERT_NO_FATAL_FAILURE(DesktopGame::SetUp());
+        if (IsSkipped()) {
             return;
         }
         const auto xterm = processes::findOnPath("xterm");
         if (!xterm) {
-            if (requireAllTests()) {
-                FAIL() << "every test must run, but xterm is not installed (Debian package xterm)";
-            }
-            GTEST_SKIP() << "launcher tests skipped: xterm is not installed (Debian package xterm)";
+            return skipOrFailWithout("xterm is not installed (Debian package xterm)");
         }
         scratch.emplace("tileslide-launcher");
         folder = scratch->path.string();
@@ -153,12 +138,8 @@ protected:
     }
 
     void startTheGameInTheWindow() {
-        openTheWindow();
-        ASSERT_FALSE(HasFailure());
-        ASSERT_TRUE(terminalLog->expectText(boards::bannerLine, boardTimeout))
-            << terminalLog->restAfter(0ms);
-        board = nextBoard();
-        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
+        ASSERT_NO_FATAL_FAILURE(openTheWindow());
+        ASSERT_NO_FATAL_FAILURE(expectTheStartIn(terminalLog->text(), board));
     }
 
     // Waits for the window's title to say that the game is over.
@@ -203,14 +184,12 @@ protected:
 };
 
 TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStaysOpenUntilClosed) {
-    startTheGameInTheWindow();
-    ASSERT_FALSE(HasFailure());
-    playToGameOver(5);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
+    ASSERT_NO_FATAL_FAILURE(playToGameOver(5));
     EXPECT_EQ(nextBoard(), board) << "the final board again";
-    EXPECT_TRUE(terminalLog->expectText(gameOverLine + "\n", boardTimeout))
+    EXPECT_TRUE(terminalLog->text().expectText(gameOverLine + "\n", boardTimeout))
         << "after the final boards:\n"
-        << terminalLog->restAfter(0ms);
+        << terminalLog->text().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 
@@ -225,14 +204,12 @@ TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStay
 }
 
 TEST_F(LauncherWindow, OneCloseMidGameEndsTheGameAndShutsTheWindow) {
-    startTheGameInTheWindow();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
     expectOneCloseToShutTheWindow();
 }
 
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
-    openTheWindow();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(openTheWindow());
     const std::string expected = startupWmClassOfTheMenuEntry();
     ASSERT_FALSE(expected.empty()) << "no StartupWMClass in " TILESLIDE_DESKTOP_ENTRY;
     const auto hint = windows->classOf(window);
@@ -254,15 +231,14 @@ class LauncherWindowInterrupted : public LauncherWindow,
                                   public testing::WithParamInterface<InterruptKey> {};
 
 TEST_P(LauncherWindowInterrupted, EndsTheGameAndTheWindowSaysHowToLeaveUntilClosed) {
-    startTheGameInTheWindow();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
     keys().press(XK_Control_L);
     keys().press(GetParam().keysym);
     keys().release(GetParam().keysym);
     keys().release(XK_Control_L);
 
-    EXPECT_TRUE(terminalLog->expectText(leaveLine + "\n", boardTimeout))
-        << terminalLog->restAfter(0ms);
+    EXPECT_TRUE(terminalLog->text().expectText(leaveLine + "\n", boardTimeout))
+        << terminalLog->text().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
     expectOneCloseToShutTheWindow();
@@ -300,10 +276,9 @@ TEST_P(LauncherWindowPlaced, RunsTheGameBesideItsRealFileOrElseTheOneOnPath) {
     }
     launcher = {placed.string()};
 
-    openTheWindow();
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(terminalLog->expectText(GetParam().firstShown, boardTimeout))
-        << terminalLog->restAfter(0ms);
+    ASSERT_NO_FATAL_FAILURE(openTheWindow());
+    EXPECT_TRUE(terminalLog->text().expectText(GetParam().firstShown, boardTimeout))
+        << terminalLog->text().rest();
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
@@ -325,8 +300,7 @@ TEST_F(LauncherWindowOnALaptopScreen, FitsUnderAPanelAndATitleBar) {
     // As tall as the usual desktops make them, or a little taller.
     constexpr unsigned panel = 48;
     constexpr unsigned titleBar = 40;
-    openTheWindow();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(openTheWindow());
     EXPECT_LE(windows->heightOf(window), 768 - panel - titleBar);
 }
 
@@ -340,10 +314,9 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     writeProgram(prefix / "tileslide", "#!/bin/sh\necho '" + failure + "' >&2\nexit 1\n");
     launcher = {(prefix / "tileslide-xterm").string()};
 
-    openTheWindow();
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(terminalLog->expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
-        << terminalLog->restAfter(0ms);
+    ASSERT_NO_FATAL_FAILURE(openTheWindow());
+    EXPECT_TRUE(terminalLog->text().expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
+        << terminalLog->text().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 }

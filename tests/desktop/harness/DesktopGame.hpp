@@ -10,42 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "Arrow.hpp"
 #include "Boards.hpp"
 #include "FollowedFile.hpp"
+#include "GrowingText.hpp"
 #include "KeyInjector.hpp"
+#include "ProgramUnderTest.hpp"
 #include "PtyProgram.hpp"
+#include "ShownBoards.hpp"
 #include "XvfbServer.hpp"
-
-struct Arrow {
-    unsigned long keysym;
-    kbdh::Direction direction;
-    // What a terminal emulator with focus sends to the program's terminal for the key.
-    const char* terminalSequence;
-    // The key's name, as a Wayland compositor's virtual keyboard takes it.
-    const char* keyName;
-};
-
-namespace arrows {
-
-extern const Arrow left;
-extern const Arrow right;
-extern const Arrow up;
-extern const Arrow down;
-extern const Arrow all[4];
-
-}  // namespace arrows
-
-// The program the tests play: the one named by TILESLIDE_PROGRAM in the environment, such
-// as an installed copy, or else the one built with the tests.
-std::string programUnderTest();
-
-inline constexpr std::chrono::milliseconds boardTimeout{5000};
-
-// The board of a block waited for for boardTimeout, wherever it was read: the block must
-// have come and be in the exact format.
-boards::Cells expectBoardIn(const std::optional<std::string>& block);
-// As short as a quick press by a person.
-inline constexpr std::chrono::milliseconds shortPress{40};
 
 class DesktopGame : public testing::Test {
 protected:
@@ -56,7 +29,8 @@ protected:
     // or the launcher with the game's path in TILESLIDE.
     void launchGame(PtyProgram::Options options);
 
-    // Starts the game and reads its first board, which must hold one 2 and nothing else.
+    // Fatal: starts the game and reads its banner and its first board, which must hold one 2
+    // and nothing else.
     void startGame(PtyProgram::Options options = {});
 
     // Starts the game on a terminal that receives the arrow keys too, as a terminal window
@@ -71,6 +45,9 @@ protected:
     // in the terminal log when there is one.
     boards::Cells nextBoard();
 
+    // Where the boards are read: the terminal log when there is one, else the game's output.
+    GrowingText& shownText();
+
     // The keyboard, connected only once needed, so that the game can be the server's only
     // client until then.
     KeyInjector& keys();
@@ -78,19 +55,19 @@ protected:
     // Holds the arrow for at least the given time, and until the game has seen it.
     void pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold = shortPress);
 
-    // Checks that the next board is the last one moved toward the arrow plus one new 2.
+    // Fatal: checks that the next board is the last one moved toward the arrow plus one new 2.
     void expectMove(const Arrow& arrow);
 
-    // Presses random arrows until the game is over, checking every move.
+    // Fatal: presses random arrows until the game is over, checking every move.
     void playToGameOver(unsigned seed);
 
-    // Plays to game over, then checks that the final board comes again and that the game
-    // exits with status 0.
+    // Fatal: plays to game over, then checks that the final board comes again and that the
+    // game exits with status 0.
     void playWholeGame(unsigned seed);
 
-    // Presses random arrows, checking every move, until the arrow drawn next would end the
-    // game; returns that arrow, not pressed.
-    Arrow playUntilTheNextArrowEndsTheGame(unsigned seed);
+    // Fatal: presses random arrows, checking every move, until the arrow drawn next would
+    // end the game; that arrow, not pressed, is left in arrowThatEndsIt.
+    void playUntilTheNextArrowEndsTheGame(unsigned seed, Arrow& arrowThatEndsIt);
 
     void expectNoMoreOutputWithin(std::chrono::milliseconds time);
 
