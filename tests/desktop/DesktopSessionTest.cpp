@@ -232,7 +232,7 @@ TEST_F(DesktopGame, TilesComeFromTheGeneratorSeededWithTheTimeOfStart) {
 // Xvfb's -terminate ends the server when its last client disconnects.
 class DesktopGameOnAServerThatEndsWithItsLastClient : public DesktopGame {
 protected:
-    DesktopGameOnAServerThatEndsWithItsLastClient() { serverArguments = {"-terminate"}; }
+    DesktopGameOnAServerThatEndsWithItsLastClient() : DesktopGame({"-terminate"}) {}
 };
 
 TEST_F(DesktopGameOnAServerThatEndsWithItsLastClient, HoldsItsConnectionBeforeClosingItsFirst) {
@@ -249,9 +249,11 @@ TEST_F(DesktopGameOnAServerThatEndsWithItsLastClient, HoldsItsConnectionBeforeCl
 class DesktopGameOnAServerThatRefusesIt : public DesktopGame {
 protected:
     DesktopGameOnAServerThatRefusesIt()
-        : serverAuthority(authorityFile(cookieEntry())), gameAuthority(authorityFile("")) {
-        serverArguments = {"-auth", serverAuthority};
-    }
+        : DesktopGameOnAServerThatRefusesIt(authorityFile(cookieEntry())) {}
+    explicit DesktopGameOnAServerThatRefusesIt(const std::string& serverAuthority)
+        : DesktopGame({"-auth", serverAuthority}),
+          serverAuthority(serverAuthority),
+          gameAuthority(authorityFile("")) {}
     ~DesktopGameOnAServerThatRefusesIt() override {
         std::remove(serverAuthority.c_str());
         std::remove(gameAuthority.c_str());
@@ -357,8 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLeft) {
     // head passes on the banner and the first board, then leaves.
-    launcher = {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"};
-    startGameWithTheTerminalInFocus();
+    startGameWithTheTerminalInFocus(
+        {}, {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"});
     std::this_thread::sleep_for(200ms);
     pressAndRelease(arrows::left);
 
@@ -463,8 +465,7 @@ class DesktopGameTypedKeys : public DesktopGame,
 TEST_P(DesktopGameTypedKeys, ReachTheShellOnlyFromAGameInTheBackground) {
     PtyProgram::Options options = withStreams(GetParam().input, Stream::Terminal);
     options.controllingTerminal = GetParam().controllingTerminal;
-    launcher = GetParam().launcher;
-    ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus(options));
+    ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus(options, GetParam().launcher));
     const std::string terminal = game->openFileOf(STDOUT_FILENO);
     EXPECT_EQ(terminal.rfind("/dev/pts/", 0), 0U) << terminal;
     EXPECT_EQ(game->openFileOf(STDIN_FILENO),
@@ -525,7 +526,7 @@ TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
 // Xvfb's -maxclients makes the limit of clients small enough to reach.
 class DesktopGameOnAServerAtItsLimitOfClients : public DesktopGame {
 protected:
-    DesktopGameOnAServerAtItsLimitOfClients() { serverArguments = {"-maxclients", "64"}; }
+    DesktopGameOnAServerAtItsLimitOfClients() : DesktopGame({"-maxclients", "64"}) {}
 };
 
 TEST_F(DesktopGameOnAServerAtItsLimitOfClients, RefusingItsSecondConnectionEndsItInOneLine) {

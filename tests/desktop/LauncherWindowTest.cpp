@@ -97,6 +97,9 @@ std::string searchPathWithout(const std::string& program, const std::string& fol
 
 class LauncherWindow : public DesktopGame {
 protected:
+    explicit LauncherWindow(std::vector<std::string> serverArguments = {})
+        : DesktopGame(std::move(serverArguments)) {}
+
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DesktopGame::SetUp());
         if (IsSkipped()) {
@@ -115,7 +118,6 @@ protected:
                      "#!/bin/sh\nLD_PRELOAD=" + quotedForShell(TILESLIDE_XTERM_LOG_GUARD) +
                          " exec " + quotedForShell(*xterm) + " -l -lf " + quotedForShell(log) +
                          " \"$@\"\n");
-        launcher = {launcherUnderTest()};
     }
 
     void TearDown() override {
@@ -123,12 +125,13 @@ protected:
         scratch.reset();
     }
 
-    // Starts the launcher and waits for its window, which is then given the focus, as the
-    // window in front has it: the terminal gets the keys pressed, as well as the game.
-    void openTheWindow() {
+    // Starts the launcher, the one under test unless another is given, and waits for its
+    // window, which is then given the focus, as the window in front has it: the terminal
+    // gets the keys pressed, as well as the game.
+    void openTheWindow(const std::string& launcher = launcherUnderTest()) {
         PtyProgram::Options options;
         options.environment.emplace_back("PATH", folder + "/bin:" + processes::searchPath());
-        launchGame(options);
+        launchGame(options, {launcher});
         terminalLog.emplace(log);
         windows.emplace(server->display());
         const auto shown = windows->waitForNamedWindow(windowTimeout);
@@ -274,9 +277,7 @@ TEST_P(LauncherWindowPlaced, RunsTheGameBesideItsRealFileOrElseTheOneOnPath) {
     } else {
         fs::copy_file(launcherUnderTest(), placed);
     }
-    launcher = {placed.string()};
-
-    ASSERT_NO_FATAL_FAILURE(openTheWindow());
+    ASSERT_NO_FATAL_FAILURE(openTheWindow(placed.string()));
     EXPECT_TRUE(terminalLog->text().expectText(GetParam().firstShown, boardTimeout))
         << terminalLog->text().rest();
 }
@@ -291,9 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
 // A laptop's screen, 768 pixels tall at 96 dpi, the dpi desktops assume.
 class LauncherWindowOnALaptopScreen : public LauncherWindow {
 protected:
-    LauncherWindowOnALaptopScreen() {
-        serverArguments = {"-screen", "0", "1366x768x24", "-dpi", "96"};
-    }
+    LauncherWindowOnALaptopScreen()
+        : LauncherWindow({"-screen", "0", "1366x768x24", "-dpi", "96"}) {}
 };
 
 TEST_F(LauncherWindowOnALaptopScreen, FitsUnderAPanelAndATitleBar) {
@@ -312,9 +312,7 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     fs::copy_file(launcherUnderTest(), prefix / "tileslide-xterm");
     const std::string failure = "tileslide: cannot open the X display (as the test says)";
     writeProgram(prefix / "tileslide", "#!/bin/sh\necho '" + failure + "' >&2\nexit 1\n");
-    launcher = {(prefix / "tileslide-xterm").string()};
-
-    ASSERT_NO_FATAL_FAILURE(openTheWindow());
+    ASSERT_NO_FATAL_FAILURE(openTheWindow((prefix / "tileslide-xterm").string()));
     EXPECT_TRUE(terminalLog->text().expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
         << terminalLog->text().rest();
     expectTheTitleToSayTheGameIsOver();

@@ -268,8 +268,7 @@ protected:
                                {"PLAY", TILESLIDE_PLAY_SCRIPT},
                                {"SOURCE", sourceFolder()},
                                {"BUILD", buildFolder().string()}};
-        launcher = shell.command;
-        launchGame(options);
+        launchGame(options, shell.command);
         modesBefore = nextCommandsView().modes;
         ASSERT_TRUE(modesBefore.has_value()) << "the shell ran no command";
     }
@@ -553,8 +552,8 @@ class PlayScriptWithoutATerminal : public PlayScript,
                                    public testing::WithParamInterface<NoTerminal> {};
 
 TEST_P(PlayScriptWithoutATerminal, RunsTheGameTouchingNothingAndPassesItsStatusOn) {
-    launcher = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
-    ASSERT_NO_FATAL_FAILURE(startGame(GetParam().options));
+    ASSERT_NO_FATAL_FAILURE(
+        startGame(GetParam().options, {TILESLIDE_PLAY_SCRIPT, buildFolder().string()}));
     pressAndRelease(arrows::up);
     expectMove(arrows::up);
     EXPECT_TRUE(game->echoes());
@@ -630,9 +629,9 @@ protected:
 
 TEST_P(PlayScriptInATerminal, PlaysThereOrLeavesItsPlaceToTheLauncher) {
     const TestWindow window(server->display());
-    launcher = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
+    const std::vector<std::string> playScript = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
     if (GetParam().opensXterm) {
-        launchGame(optionsOfTheTerminal(window));
+        launchGame(optionsOfTheTerminal(window), playScript);
         const auto said = game->output().upTo("the launcher ran\n", boardTimeout);
         ASSERT_TRUE(said.has_value()) << game->output().rest({});
         EXPECT_NE(said->find("opens in an xterm window of its own"), std::string::npos) << *said;
@@ -640,7 +639,7 @@ TEST_P(PlayScriptInATerminal, PlaysThereOrLeavesItsPlaceToTheLauncher) {
                                                       << game->output().rest({});
         EXPECT_EQ(game->output().rest({}).find(boards::bannerLine), std::string::npos);
     } else {
-        ASSERT_NO_FATAL_FAILURE(startGame(optionsOfTheTerminal(window)));
+        ASSERT_NO_FATAL_FAILURE(startGame(optionsOfTheTerminal(window), playScript));
         signalTheGame(SIGTERM);
         EXPECT_EQ(game->waitForExit(boardTimeout), 128 + SIGTERM) << game->errorOutput();
     }

@@ -13,21 +13,23 @@ void DesktopGame::SetUp() {
     }
 }
 
-void DesktopGame::launchGame(PtyProgram::Options options) {
+void DesktopGame::launchGame(PtyProgram::Options options,
+                             const std::vector<std::string>& launcher) {
     options.display = server->display();
     options.environment.emplace_back("TILESLIDE", programUnderTest());
     game.emplace(launcher.empty() ? std::vector<std::string>{programUnderTest()} : launcher,
                  options);
 }
 
-void DesktopGame::startGame(PtyProgram::Options options) {
-    launchGame(options);
+void DesktopGame::startGame(PtyProgram::Options options, const std::vector<std::string>& launcher) {
+    launchGame(options, launcher);
     ASSERT_NO_FATAL_FAILURE(expectTheStartIn(game->output(), board));
 }
 
-void DesktopGame::startGameWithTheTerminalInFocus(PtyProgram::Options options) {
+void DesktopGame::startGameWithTheTerminalInFocus(PtyProgram::Options options,
+                                                  const std::vector<std::string>& launcher) {
     options.echo = false;
-    startGame(options);
+    startGame(options, launcher);
     terminalHasFocus = true;
 }
 

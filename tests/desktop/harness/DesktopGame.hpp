@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Arrow.hpp"
@@ -22,20 +23,27 @@
 
 class DesktopGame : public testing::Test {
 protected:
+    // The private X server is started with Xvfb's usual arguments and these, for a fixture
+    // that needs another server.
+    explicit DesktopGame(std::vector<std::string> serverArguments = {})
+        : serverArguments(std::move(serverArguments)) {}
+
     // Starts the private X server, or skips the test when there is none (fails it in CI).
     void SetUp() override;
 
     // Starts the game on the private X server, expecting nothing of it yet: the game itself,
-    // or the launcher with the game's path in TILESLIDE.
-    void launchGame(PtyProgram::Options options);
+    // or the launcher, a command such as a shell line that runs "$TILESLIDE", with the game's
+    // path in TILESLIDE.
+    void launchGame(PtyProgram::Options options, const std::vector<std::string>& launcher = {});
 
     // Fatal: starts the game and reads its banner and its first board, which must hold one 2
     // and nothing else.
-    void startGame(PtyProgram::Options options = {});
+    void startGame(PtyProgram::Options options = {}, const std::vector<std::string>& launcher = {});
 
     // Starts the game on a terminal that receives the arrow keys too, as a terminal window
     // with focus does. Echo is off, so that what is typed does not stand between the boards.
-    void startGameWithTheTerminalInFocus(PtyProgram::Options options = {});
+    void startGameWithTheTerminalInFocus(PtyProgram::Options options = {},
+                                         const std::vector<std::string>& launcher = {});
 
     // Checks, once the game has ended, that nothing typed while it ran is left on the
     // terminal for the shell, while what is typed after it is.
@@ -71,11 +79,7 @@ protected:
 
     void expectNoMoreOutputWithin(std::chrono::milliseconds time);
 
-    // Xvfb's arguments beyond the usual ones, for a fixture that needs another server.
-    std::vector<std::string> serverArguments;
-    // The command that starts the game, such as a shell line that runs "$TILESLIDE"; the
-    // game itself when empty.
-    std::vector<std::string> launcher;
+    const std::vector<std::string> serverArguments;
     std::optional<XvfbServer> server;
     std::optional<KeyInjector> injector;
     std::optional<PtyProgram> game;
