@@ -192,10 +192,10 @@ PACKAGE_ARCH = $(shell dpkg --print-architecture)
 test-package: package build
 	./scripts/check-reproducible.sh "$(BUILD_DIR)"/tileslide_*_$(PACKAGE_ARCH).deb
 	$(AS_ROOT) ./scripts/check-package.sh "$(BUILD_DIR)"/tileslide_*_$(PACKAGE_ARCH).deb \
-		"$(BUILD_DIR)/tests/tileslide_desktop_tests"
+		"$(BUILD_DIR)/tests/desktop/tileslide_desktop_tests"
 
 format:
-	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp bench/*.[ch]pp)
+	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp tests/*/*/*.[ch]pp bench/*.[ch]pp)
 
 # Every folder that a target or .ci/run makes, under the folders' locks, which stay, as do
 # make install's records.

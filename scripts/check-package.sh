@@ -11,7 +11,7 @@
 #   sudo scripts/check-package.sh PACKAGE.deb DESKTOP-TESTS
 #
 # DESKTOP-TESTS is the desktop test program built with the project
-# (build/tests/tileslide_desktop_tests); it plays the installed game. See common.sh for
+# (build/tests/desktop/tileslide_desktop_tests); it plays the installed game. See common.sh for
 # the mirror, the cache and the clean-up.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail

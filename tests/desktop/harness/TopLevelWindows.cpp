@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "WaitUntil.hpp"
+
 namespace {
 
 // A window may go away between two questions about it; that is an answer, not a reason to
@@ -58,28 +60,27 @@ TopLevelWindows::~TopLevelWindows() {
 
 std::optional<unsigned long> TopLevelWindows::waitForNamedWindow(
     std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count);
-        std::optional<unsigned long> found;
-        for (unsigned int child = 0; child < count && !found; ++child) {
-            if (isShown(children[child]) && !classOf(children[child]).className.empty()) {
-                found = children[child];
+    std::optional<unsigned long> found;
+    waitUntil(
+        [&] {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children,
+                       &count);
+            for (unsigned int child = 0; child < count && !found; ++child) {
+                if (isShown(children[child]) && !classOf(children[child]).className.empty()) {
+                    found = children[child];
+                }
             }
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        if (found) {
-            return found;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
+            if (children != nullptr) {
+                XFree(children);
+            }
+            return found.has_value();
+        },
+        timeout, std::chrono::milliseconds(20));
+    return found;
 }
 
 bool TopLevelWindows::isShown(unsigned long window) {

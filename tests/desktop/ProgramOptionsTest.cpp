@@ -98,7 +98,7 @@ TEST_P(ProgramOptions, AreAnsweredWithoutADisplayOrATerminalAndNothingPlayed) {
 
     EXPECT_EQ(program.waitForExit(boardTimeout), GetParam().status) << program.errorOutput();
     if (GetParam().output == Stream::Pipe) {
-        expectPrinted(GetParam().printed, program.outputToTheEnd(boardTimeout));
+        expectPrinted(GetParam().printed, program.output().restToTheEnd(boardTimeout));
     }
     const std::string errors = program.errorOutput();
     if (GetParam().said == nullptr) {

@@ -21,10 +21,11 @@
 
 #include "BoardText.hpp"
 #include "Boards.hpp"
-#include "DesktopGame.hpp"
 #include "FollowedFile.hpp"
 #include "RequiredTests.hpp"
+#include "ShownBoards.hpp"
 #include "SwaySession.hpp"
+#include "WaitUntil.hpp"
 
 using namespace std::chrono_literals;
 
@@ -54,10 +55,7 @@ protected:
     void SetUp() override {
         session = SwaySession::start(TILESLIDE_VIRTUAL_KEYBOARD);
         if (!session) {
-            if (requireAllTests()) {
-                FAIL() << "TILESLIDE_REQUIRE_ALL_TESTS is ON, but " << SwaySession::whyNotStarted();
-            }
-            GTEST_SKIP() << "Wayland tests skipped: " << SwaySession::whyNotStarted();
+            return skipOrFailWithout(SwaySession::whyNotStarted());
         }
     }
 
@@ -103,37 +101,19 @@ protected:
     SessionProgram startUntilShown(Start start) {
         for (int attempt = 0;; ++attempt) {
             SessionProgram program = start(attempt);
-            // Longer than xterm takes on a fresh system under load, font cache and all.
-            const auto deadline = std::chrono::steady_clock::now() + 30s;
             bool shown = false;
-            while (!shown && program.isRunning() && std::chrono::steady_clock::now() < deadline) {
-                shown = session->showsAnX11Window();
-                if (!shown) {
-                    std::this_thread::sleep_for(100ms);
-                }
-            }
+            // Longer than xterm takes on a fresh system under load, font cache and all.
+            waitUntil(
+                [&] {
+                    shown = session->showsAnX11Window();
+                    return shown || !program.isRunning();
+                },
+                30s, 100ms);
             if (shown || attempt == 2) {
                 return program;
             }
             std::cout << "sway showed no window of the X11 program; it is started again\n";
         }
-    }
-
-    // Reads the banner and the first board, which must come before anything else.
-    void expectTheStart(FollowedFile& output) {
-        ASSERT_TRUE(output.expectText(boards::bannerLine, 10s)) << output.restAfter(0ms);
-        board = nextBoardIn(output);
-        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
-    }
-
-    boards::Cells nextBoardIn(FollowedFile& output) {
-        return expectBoardIn(output.nextBlock(boardTimeout));
-    }
-
-    void expectMoveIn(FollowedFile& output, const Arrow& arrow) {
-        const boards::Cells after = nextBoardIn(output);
-        EXPECT_EQ(boards::whyNotOneMove(board, arrow.direction, after), "");
-        board = after;
     }
 
     // Types Left until the game moves, since a window that has just opened gets the
@@ -142,28 +122,35 @@ protected:
     // system under load, with the font cache still to be made, took over ten seconds.
     // Every board that comes must be a move to the left. Each try ends before the next
     // starts, so that no key is left held down when its typing is stopped.
-    void expectTheGameToGetTheKeys(FollowedFile& output) {
+    void expectTheGameToGetTheKeys(GrowingText& output) {
         bool moved = false;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!moved && std::chrono::steady_clock::now() < deadline) {
-            SessionProgram typing = session->typeUntilSeen({arrows::left.keyName}, 40ms, 40ms);
-            // Once the game has seen the press, its board must come.
-            const bool seen = typing.waitForExit(typingTimeout) == 0;
-            for (auto block = output.nextBlock(seen ? boardTimeout : 300ms); block;
-                 block = output.nextBlock(300ms)) {
-                const auto after = boards::parseBlock(*block);
-                ASSERT_TRUE(after.has_value()) << "not a board block:\n" << *block;
-                ASSERT_EQ(boards::whyNotOneMove(board, kbdh::Left, *after), "");
-                board = *after;
-                moved = true;
-            }
-        }
+        std::string wrongBoard;
+        waitUntil(
+            [&] {
+                SessionProgram typing = session->typeUntilSeen({arrows::left.keyName}, 40ms, 40ms);
+                // Once the game has seen the press, its board must come.
+                const bool seen = typing.waitForExit(typingTimeout) == 0;
+                for (auto block = output.nextBlock(seen ? boardTimeout : 300ms); block;
+                     block = output.nextBlock(300ms)) {
+                    const auto after = boards::parseBlock(*block);
+                    wrongBoard = after ? boards::whyNotOneMove(board, kbdh::Left, *after)
+                                       : "not a board block:\n" + *block;
+                    if (!wrongBoard.empty()) {
+                        return true;
+                    }
+                    board = *after;
+                    moved = true;
+                }
+                return moved;
+            },
+            60s, std::chrono::milliseconds::zero());
+        ASSERT_EQ(wrongBoard, "");
         ASSERT_TRUE(moved) << "no key reached the game";
     }
 
     // Types random arrows in one go and checks every board that follows in the output
     // until the game is over and its final board has come again.
-    void playWholeGameIn(FollowedFile& output, unsigned seed) {
+    void playWholeGameIn(GrowingText& output, unsigned seed) {
         std::mt19937 random(seed);
         std::vector<Arrow> pressed;
         std::vector<std::string> keys;
@@ -175,10 +162,10 @@ protected:
         SessionProgram typing = session->typeUntilSeen(keys, 40ms, 40ms);
         for (std::size_t move = 0; !boards::gridFrom(board).isOver(); ++move) {
             ASSERT_LT(move, pressed.size());
-            expectMoveIn(output, pressed.at(move));
-            ASSERT_FALSE(HasFailure()) << "move " << move;
+            ASSERT_NO_FATAL_FAILURE(expectMoveIn(output, board, pressed.at(move)))
+                << "move " << move;
         }
-        EXPECT_EQ(nextBoardIn(output), board) << "the final board again";
+        ASSERT_EQ(nextBoardIn(output), board) << "the final board again";
         // The first key that nobody polls for ends the typing, released.
         typing.waitForExit(typingTimeout);
     }
@@ -201,13 +188,11 @@ TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpe
     });
 
     FollowedFile shown(log);
-    expectTheStart(shown);
-    expectTheGameToGetTheKeys(shown);
-    ASSERT_FALSE(HasFailure());
-    playWholeGameIn(shown, 11);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(expectTheStartIn(shown.text(), board, 10s));
+    ASSERT_NO_FATAL_FAILURE(expectTheGameToGetTheKeys(shown.text()));
+    ASSERT_NO_FATAL_FAILURE(playWholeGameIn(shown.text(), 11));
 
-    const std::string rest = shown.restAfter(1s);
+    const std::string rest = shown.text().rest(1s);
     EXPECT_EQ(rest.find("tileslide:"), std::string::npos) << "nothing on standard error:\n" << rest;
     EXPECT_TRUE(terminal.isRunning())
         << "the window closed after game over, status " << terminal.exitStatus().value_or(-1);
@@ -227,8 +212,7 @@ TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
          {"ERR", inFolder("err")},
          {"TYPED", inFolder("typed")}});
     FollowedFile output(inFolder("out"));
-    expectTheStart(output);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(expectTheStartIn(output.text(), board, 10s));
 
     // Typed again until foot has the focus and passes them on to cat.
     FollowedFile typed(inFolder("typed"));
@@ -236,12 +220,12 @@ TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
     for (int attempt = 0; attempt < 5 && !passedOn; ++attempt) {
         const SessionProgram typing =
             session->type({"Left", "Right", "Up", "Down", "Return"}, 40ms, 40ms);
-        passedOn = typed.waitFor("\x1b[D\x1b[C\x1b[A\x1b[B\n", 2s);
+        passedOn = typed.text().waitFor("\x1b[D\x1b[C\x1b[A\x1b[B\n", 2s);
     }
-    EXPECT_TRUE(passedOn) << typed.restAfter(0ms);
+    EXPECT_TRUE(passedOn) << typed.text().rest();
 
-    EXPECT_EQ(output.restAfter(300ms), "") << "the game moved";
-    const std::string errors = FollowedFile(inFolder("err")).restAfter(0ms);
+    EXPECT_EQ(output.text().rest(300ms), "") << "the game moved";
+    const std::string errors = FollowedFile(inFolder("err")).text().rest();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find("not an X11 window"), std::string::npos) << errors;
     EXPECT_NE(errors.find("xterm -e tileslide"), std::string::npos) << errors;
@@ -258,14 +242,13 @@ TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
                             {{"TILESLIDE", prefix + "/bin/tileslide"}, {"OUT", out}, {"ERR", err}});
     });
     FollowedFile output(out);
-    expectTheStart(output);
-    expectTheGameToGetTheKeys(output);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(expectTheStartIn(output.text(), board, 10s));
+    ASSERT_NO_FATAL_FAILURE(expectTheGameToGetTheKeys(output.text()));
 
     const SessionProgram typing = session->typeUntilSeen({"Up", "Right"}, 40ms, 40ms);
-    expectMoveIn(output, arrows::up);
-    expectMoveIn(output, arrows::right);
-    EXPECT_EQ(FollowedFile(err).restAfter(0ms), "");
+    expectMoveIn(output.text(), board, arrows::up);
+    expectMoveIn(output.text(), board, arrows::right);
+    EXPECT_EQ(FollowedFile(err).text().rest(), "");
 }
 
 // What a Wayland-native terminal leaves in WINDOWID: nothing, or a number that an X11
@@ -332,12 +315,12 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
     });
     ASSERT_TRUE(started) << "Enter did not reach the terminal";
     FollowedFile note(noteFile);
-    ASSERT_TRUE(note.waitFor("opens in an xterm window", boardTimeout)) << note.restAfter(0ms);
+    ASSERT_TRUE(note.text().waitFor("opens in an xterm window", boardTimeout))
+        << note.text().rest();
 
     FollowedFile shown(log);
-    expectTheStart(shown);
-    expectTheGameToGetTheKeys(shown);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(expectTheStartIn(shown.text(), board, 10s));
+    ASSERT_NO_FATAL_FAILURE(expectTheGameToGetTheKeys(shown.text()));
 
     // The window's close button, as sway gives it to the game's xterm alone: one close ends
     // the game and the window. make and the terminal's command end with it: the game is not
@@ -346,8 +329,8 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
     closing.waitForExit(10s);
     EXPECT_TRUE(terminal.waitForExit(boardTimeout).has_value())
         << "the terminal's command did not end:\n"
-        << note.restAfter(0ms);
-    EXPECT_EQ(note.restAfter(0ms).find(boards::bannerLine), std::string::npos);
+        << note.text().rest();
+    EXPECT_EQ(note.text().rest().find(boards::bannerLine), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowIds, MakeRunFromAWaylandNativeTerminal,

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "Processes.hpp"
+#include "WaitUntil.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // The user that programs run as when the test runs as root.
@@ -41,31 +41,6 @@ std::string valueIn(const std::string& environmentFile, const std::string& name)
 }
 
 }  // namespace
-
-SessionProgram::SessionProgram(SessionProgram&& other) noexcept
-    : pid(std::exchange(other.pid, -1)), status(other.status) {}
-
-SessionProgram::~SessionProgram() {
-    // Reaped only now, so that the process group stopped is still the program's own.
-    if (pid > 0) {
-        processes::stopAndReap(pid, SIGTERM, true);
-    }
-}
-
-bool SessionProgram::isRunning() {
-    if (!status) {
-        status = processes::statusOfEnded(pid);
-    }
-    return !status;
-}
-
-std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (isRunning() && Clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return status;
-}
 
 std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboard) {
     for (const char* program : {"sway", "Xwayland", "xprop"}) {
@@ -109,10 +84,7 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
         {"PATH=" + processes::searchPath(), "HOME=" + session->home, "XDG_RUNTIME_DIR=" + runtime,
          "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
     // The display numbers are known once sway runs the config's exec.
-    const auto deadline = Clock::now() + 10s;
-    while (Clock::now() < deadline && valueIn(environmentFile, "DISPLAY").empty()) {
-        std::this_thread::sleep_for(20ms);
-    }
+    waitUntil([&] { return !valueIn(environmentFile, "DISPLAY").empty(); }, 10s, 20ms);
     session->xDisplay = valueIn(environmentFile, "DISPLAY");
     session->wayland = valueIn(environmentFile, "WAYLAND_DISPLAY");
     session->swaySocket = valueIn(environmentFile, "SWAYSOCK");
@@ -122,13 +94,9 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
     }
     // XWayland takes clients before sway's window manager has started on it, and under
     // load sway 1.10 at times never showed a window mapped that early: no key reached it.
-    const auto managed = Clock::now() + 30s;
-    while (!session->windowManagerStarted()) {
-        if (Clock::now() >= managed) {
-            lastFailure() = "sway's X window manager did not start within 30 s";
-            return nullptr;
-        }
-        std::this_thread::sleep_for(20ms);
+    if (!waitUntil([&] { return session->windowManagerStarted(); }, 30s, 20ms)) {
+        lastFailure() = "sway's X window manager did not start within 30 s";
+        return nullptr;
     }
     return session;
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "WaitUntil.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -78,24 +80,29 @@ void KeyboardQueries::watch(unsigned keycode, bool pressToCome) {
 }
 
 KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const bool down = marksSeen == marksSent && (pressTaken || !pressToCome);
+    Outcome outcome = Outcome::PressNotTaken;
+    bool down = false;
+    const auto decided = [&] {
+        down = marksSeen == marksSent && (pressTaken || !pressToCome);
         const bool seen = std::any_of(answers.begin(), answers.end(), [](const auto& client) {
             return client.second >= answersThatShowAKeyToAPoller;
         });
-        if (seen) {
-            return Outcome::Seen;
-        }
-        const auto now = Clock::now();
-        if (down && now - lastAnswer >= noPolling) {
-            return Outcome::NotSeen;
-        }
-        if (now >= deadline) {
-            return down ? Outcome::NotSeen : Outcome::PressNotTaken;
-        }
-        readFor(std::min(std::chrono::duration_cast<Duration>(deadline - now), Duration(10)));
+        outcome = seen ? Outcome::Seen : Outcome::NotSeen;
+        return seen || (down && Clock::now() - lastAnswer >= noPolling);
+    };
+    // Reading is what waits: for the server's answers, at most a few milliseconds at a time.
+    if (waitUntil(
+            [&] {
+                if (decided()) {
+                    return true;
+                }
+                readFor(Duration(10));
+                return decided();
+            },
+            timeout, Duration::zero())) {
+        return outcome;
     }
+    return down ? Outcome::NotSeen : Outcome::PressNotTaken;
 }
 
 void KeyboardQueries::readFor(Duration time) {

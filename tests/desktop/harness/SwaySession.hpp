@@ -9,30 +9,7 @@
 #include <utility>
 #include <vector>
 
-// A program started in a SwaySession; it is killed, with its process group, when this is
-// destroyed.
-class SessionProgram {
-public:
-    explicit SessionProgram(pid_t pid) : pid(pid) {}
-    SessionProgram(SessionProgram&& other) noexcept;
-    SessionProgram& operator=(SessionProgram&&) = delete;
-    SessionProgram(const SessionProgram&) = delete;
-    SessionProgram& operator=(const SessionProgram&) = delete;
-    ~SessionProgram();
-
-    bool isRunning();
-
-    // The exit status, 128 + the signal for a program killed by one; nothing if the
-    // program is still running after the timeout.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
-
-    // The exit status, once the program has ended.
-    std::optional<int> exitStatus() const { return status; }
-
-private:
-    pid_t pid;
-    std::optional<int> status;
-};
+#include "SessionProgram.hpp"
 
 // A headless Wayland desktop for one test: sway with XWayland, on no screen and with no
 // input device, keys typed through the compositor's own virtual keyboard by the program

@@ -8,60 +8,42 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Arrow.hpp"
 #include "Boards.hpp"
 #include "FollowedFile.hpp"
+#include "GrowingText.hpp"
 #include "KeyInjector.hpp"
+#include "ProgramUnderTest.hpp"
 #include "PtyProgram.hpp"
+#include "ShownBoards.hpp"
 #include "XvfbServer.hpp"
-
-struct Arrow {
-    unsigned long keysym;
-    kbdh::Direction direction;
-    // What a terminal emulator with focus sends to the program's terminal for the key.
-    const char* terminalSequence;
-    // The key's name, as a Wayland compositor's virtual keyboard takes it.
-    const char* keyName;
-};
-
-namespace arrows {
-
-extern const Arrow left;
-extern const Arrow right;
-extern const Arrow up;
-extern const Arrow down;
-extern const Arrow all[4];
-
-}  // namespace arrows
-
-// The program the tests play: the one named by TILESLIDE_PROGRAM in the environment, such
-// as an installed copy, or else the one built with the tests.
-std::string programUnderTest();
-
-inline constexpr std::chrono::milliseconds boardTimeout{5000};
-
-// The board of a block waited for for boardTimeout, wherever it was read: the block must
-// have come and be in the exact format.
-boards::Cells expectBoardIn(const std::optional<std::string>& block);
-// As short as a quick press by a person.
-inline constexpr std::chrono::milliseconds shortPress{40};
 
 class DesktopGame : public testing::Test {
 protected:
+    // The private X server is started with Xvfb's usual arguments and these, for a fixture
+    // that needs another server.
+    explicit DesktopGame(std::vector<std::string> serverArguments = {})
+        : serverArguments(std::move(serverArguments)) {}
+
     // Starts the private X server, or skips the test when there is none (fails it in CI).
     void SetUp() override;
 
     // Starts the game on the private X server, expecting nothing of it yet: the game itself,
-    // or the launcher with the game's path in TILESLIDE.
-    void launchGame(PtyProgram::Options options);
+    // or the launcher, a command such as a shell line that runs "$TILESLIDE", with the game's
+    // path in TILESLIDE.
+    void launchGame(PtyProgram::Options options, const std::vector<std::string>& launcher = {});
 
-    // Starts the game and reads its first board, which must hold one 2 and nothing else.
-    void startGame(PtyProgram::Options options = {});
+    // Fatal: starts the game and reads its banner and its first board, which must hold one 2
+    // and nothing else.
+    void startGame(PtyProgram::Options options = {}, const std::vector<std::string>& launcher = {});
 
     // Starts the game on a terminal that receives the arrow keys too, as a terminal window
     // with focus does. Echo is off, so that what is typed does not stand between the boards.
-    void startGameWithTheTerminalInFocus(PtyProgram::Options options = {});
+    void startGameWithTheTerminalInFocus(PtyProgram::Options options = {},
+                                         const std::vector<std::string>& launcher = {});
 
     // Checks, once the game has ended, that nothing typed while it ran is left on the
     // terminal for the shell, while what is typed after it is.
@@ -71,6 +53,9 @@ protected:
     // in the terminal log when there is one.
     boards::Cells nextBoard();
 
+    // Where the boards are read: the terminal log when there is one, else the game's output.
+    GrowingText& shownText();
+
     // The keyboard, connected only once needed, so that the game can be the server's only
     // client until then.
     KeyInjector& keys();
@@ -78,27 +63,23 @@ protected:
     // Holds the arrow for at least the given time, and until the game has seen it.
     void pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold = shortPress);
 
-    // Checks that the next board is the last one moved toward the arrow plus one new 2.
+    // Fatal: checks that the next board is the last one moved toward the arrow plus one new 2.
     void expectMove(const Arrow& arrow);
 
-    // Presses random arrows until the game is over, checking every move.
+    // Fatal: presses random arrows until the game is over, checking every move.
     void playToGameOver(unsigned seed);
 
-    // Plays to game over, then checks that the final board comes again and that the game
-    // exits with status 0.
+    // Fatal: plays to game over, then checks that the final board comes again and that the
+    // game exits with status 0.
     void playWholeGame(unsigned seed);
 
-    // Presses random arrows, checking every move, until the arrow drawn next would end the
-    // game; returns that arrow, not pressed.
-    Arrow playUntilTheNextArrowEndsTheGame(unsigned seed);
+    // Fatal: presses random arrows, checking every move, until the arrow drawn next would
+    // end the game; that arrow, not pressed, is left in arrowThatEndsIt.
+    void playUntilTheNextArrowEndsTheGame(unsigned seed, Arrow& arrowThatEndsIt);
 
     void expectNoMoreOutputWithin(std::chrono::milliseconds time);
 
-    // Xvfb's arguments beyond the usual ones, for a fixture that needs another server.
-    std::vector<std::string> serverArguments;
-    // The command that starts the game, such as a shell line that runs "$TILESLIDE"; the
-    // game itself when empty.
-    std::vector<std::string> launcher;
+    const std::vector<std::string> serverArguments;
     std::optional<XvfbServer> server;
     std::optional<KeyInjector> injector;
     std::optional<PtyProgram> game;

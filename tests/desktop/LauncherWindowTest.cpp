@@ -23,6 +23,7 @@
 #include "RequiredTests.hpp"
 #include "ScratchFolder.hpp"
 #include "TopLevelWindows.hpp"
+#include "WaitUntil.hpp"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -56,19 +57,6 @@ void writeProgram(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-}
-
-// Waits until done() holds; false if it does not within the timeout.
-template <typename Condition>
-bool waitUntil(Condition done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 std::string contentsOf(const std::string& path) {
@@ -109,17 +97,17 @@ std::string searchPathWithout(const std::string& program, const std::string& fol
 
 class LauncherWindow : public DesktopGame {
 protected:
+    explicit LauncherWindow(std::vector<std::string> serverArguments = {})
+        : DesktopGame(std::move(serverArguments)) {}
+
     void SetUp() override {
-        DesktopGame::SetUp();
-        if (IsSkipped() || HasFailure()) {
+        ASSERT_NO_FATAL_FAILURE(DesktopGame::SetUp());
+        if (IsSkipped()) {
             return;
         }
         const auto xterm = processes::findOnPath("xterm");
         if (!xterm) {
-            if (requireAllTests()) {
-                FAIL() << "every test must run, but xterm is not installed (Debian package xterm)";
-            }
-            GTEST_SKIP() << "launcher tests skipped: xterm is not installed (Debian package xterm)";
+            return skipOrFailWithout("xterm is not installed (Debian package xterm)");
         }
         scratch.emplace("tileslide-launcher");
         folder = scratch->path.string();
@@ -130,7 +118,6 @@ protected:
                      "#!/bin/sh\nLD_PRELOAD=" + quotedForShell(TILESLIDE_XTERM_LOG_GUARD) +
                          " exec " + quotedForShell(*xterm) + " -l -lf " + quotedForShell(log) +
                          " \"$@\"\n");
-        launcher = {launcherUnderTest()};
     }
 
     void TearDown() override {
@@ -138,12 +125,13 @@ protected:
         scratch.reset();
     }
 
-    // Starts the launcher and waits for its window, which is then given the focus, as the
-    // window in front has it: the terminal gets the keys pressed, as well as the game.
-    void openTheWindow() {
+    // Starts the launcher, the one under test unless another is given, and waits for its
+    // window, which is then given the focus, as the window in front has it: the terminal
+    // gets the keys pressed, as well as the game.
+    void openTheWindow(const std::string& launcher = launcherUnderTest()) {
         PtyProgram::Options options;
         options.environment.emplace_back("PATH", folder + "/bin:" + processes::searchPath());
-        launchGame(options);
+        launchGame(options, {launcher});
         terminalLog.emplace(log);
         windows.emplace(server->display());
         const auto shown = windows->waitForNamedWindow(windowTimeout);
@@ -153,12 +141,8 @@ protected:
     }
 
     void startTheGameInTheWindow() {
-        openTheWindow();
-        ASSERT_FALSE(HasFailure());
-        ASSERT_TRUE(terminalLog->expectText(boards::bannerLine, boardTimeout))
-            << terminalLog->restAfter(0ms);
-        board = nextBoard();
-        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
+        ASSERT_NO_FATAL_FAILURE(openTheWindow());
+        ASSERT_NO_FATAL_FAILURE(expectTheStartIn(terminalLog->text(), board));
     }
 
     // Waits for the window's title to say that the game is over.
@@ -203,14 +187,12 @@ protected:
 };
 
 TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStaysOpenUntilClosed) {
-    startTheGameInTheWindow();
-    ASSERT_FALSE(HasFailure());
-    playToGameOver(5);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
+    ASSERT_NO_FATAL_FAILURE(playToGameOver(5));
     EXPECT_EQ(nextBoard(), board) << "the final board again";
-    EXPECT_TRUE(terminalLog->expectText(gameOverLine + "\n", boardTimeout))
+    EXPECT_TRUE(terminalLog->text().expectText(gameOverLine + "\n", boardTimeout))
         << "after the final boards:\n"
-        << terminalLog->restAfter(0ms);
+        << terminalLog->text().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 
@@ -225,14 +207,12 @@ TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStay
 }
 
 TEST_F(LauncherWindow, OneCloseMidGameEndsTheGameAndShutsTheWindow) {
-    startTheGameInTheWindow();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
     expectOneCloseToShutTheWindow();
 }
 
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
-    openTheWindow();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(openTheWindow());
     const std::string expected = startupWmClassOfTheMenuEntry();
     ASSERT_FALSE(expected.empty()) << "no StartupWMClass in " TILESLIDE_DESKTOP_ENTRY;
     const auto hint = windows->classOf(window);
@@ -254,15 +234,14 @@ class LauncherWindowInterrupted : public LauncherWindow,
                                   public testing::WithParamInterface<InterruptKey> {};
 
 TEST_P(LauncherWindowInterrupted, EndsTheGameAndTheWindowSaysHowToLeaveUntilClosed) {
-    startTheGameInTheWindow();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
     keys().press(XK_Control_L);
     keys().press(GetParam().keysym);
     keys().release(GetParam().keysym);
     keys().release(XK_Control_L);
 
-    EXPECT_TRUE(terminalLog->expectText(leaveLine + "\n", boardTimeout))
-        << terminalLog->restAfter(0ms);
+    EXPECT_TRUE(terminalLog->text().expectText(leaveLine + "\n", boardTimeout))
+        << terminalLog->text().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
     expectOneCloseToShutTheWindow();
@@ -298,12 +277,9 @@ TEST_P(LauncherWindowPlaced, RunsTheGameBesideItsRealFileOrElseTheOneOnPath) {
     } else {
         fs::copy_file(launcherUnderTest(), placed);
     }
-    launcher = {placed.string()};
-
-    openTheWindow();
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(terminalLog->expectText(GetParam().firstShown, boardTimeout))
-        << terminalLog->restAfter(0ms);
+    ASSERT_NO_FATAL_FAILURE(openTheWindow(placed.string()));
+    EXPECT_TRUE(terminalLog->text().expectText(GetParam().firstShown, boardTimeout))
+        << terminalLog->text().rest();
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
@@ -316,17 +292,15 @@ INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
 // A laptop's screen, 768 pixels tall at 96 dpi, the dpi desktops assume.
 class LauncherWindowOnALaptopScreen : public LauncherWindow {
 protected:
-    LauncherWindowOnALaptopScreen() {
-        serverArguments = {"-screen", "0", "1366x768x24", "-dpi", "96"};
-    }
+    LauncherWindowOnALaptopScreen()
+        : LauncherWindow({"-screen", "0", "1366x768x24", "-dpi", "96"}) {}
 };
 
 TEST_F(LauncherWindowOnALaptopScreen, FitsUnderAPanelAndATitleBar) {
     // As tall as the usual desktops make them, or a little taller.
     constexpr unsigned panel = 48;
     constexpr unsigned titleBar = 40;
-    openTheWindow();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(openTheWindow());
     EXPECT_LE(windows->heightOf(window), 768 - panel - titleBar);
 }
 
@@ -338,12 +312,9 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     fs::copy_file(launcherUnderTest(), prefix / "tileslide-xterm");
     const std::string failure = "tileslide: cannot open the X display (as the test says)";
     writeProgram(prefix / "tileslide", "#!/bin/sh\necho '" + failure + "' >&2\nexit 1\n");
-    launcher = {(prefix / "tileslide-xterm").string()};
-
-    openTheWindow();
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(terminalLog->expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
-        << terminalLog->restAfter(0ms);
+    ASSERT_NO_FATAL_FAILURE(openTheWindow((prefix / "tileslide-xterm").string()));
+    EXPECT_TRUE(terminalLog->text().expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
+        << terminalLog->text().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 }

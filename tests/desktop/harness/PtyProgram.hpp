@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "GrowingText.hpp"
+
 // A program run the way a person runs it from a terminal: standard input and output on a
 // pseudo-terminal of its own, which is its controlling terminal, and standard error on a
 // pipe that the test reads separately. Either standard stream can be sent elsewhere, as a
@@ -61,30 +63,9 @@ public:
     // Kills the program if it is still running, and what it started in its session.
     ~PtyProgram();
 
-    // Waits for the next whole board block on the terminal; nothing if none comes in time.
-    std::optional<std::string> nextBlock(Duration timeout);
-
-    // Waits until the terminal output not yet taken starts with text; false if it does not
-    // come in time.
-    bool expectText(const std::string& text, Duration timeout);
-
-    // Waits until text comes in the terminal output not yet taken, and takes and returns
-    // everything up to and including it, such as what a shell writes before a command's
-    // output; nothing if it does not come in time.
-    std::optional<std::string> outputUpTo(const std::string& text, Duration timeout);
-
-    // Collects output for the given time, then takes everything not yet taken.
-    std::string outputWithin(Duration time);
-
-    // Reads what the program has written so far without taking it, answering its queries
-    // as a terminal emulator does at once, while the test waits on something else: fish 4
-    // acts on nothing typed at its prompt until the query it sent with it has its answer.
-    void readWhatIsWritten();
-
-    // Takes everything not yet taken up to the end of standard output on a pipe, which
-    // comes once the program and whatever it started have closed it, waiting at most the
-    // timeout for it.
-    std::string outputToTheEnd(Duration timeout);
+    // What the program writes on standard output, read where the test reads it: on the
+    // terminal (without the carriage returns it adds) or on the pipe.
+    GrowingText& output() { return written; }
 
     bool isRunning();
 
@@ -123,8 +104,9 @@ public:
     std::size_t fillOutputPipe();
 
 private:
-    // Reads what is there, waiting at most the timeout for something; false on timeout.
-    bool readSome(Duration timeout);
+    // Adds what the program wrote to text, waiting at most the given time for something;
+    // false at the end of a pipe.
+    bool readSome(std::string& text, Duration wait);
 
     // Answers each Primary Device Attributes query in what the program wrote to the
     // terminal, as a terminal emulator does: fish waits seconds for the answer before each
@@ -140,10 +122,10 @@ private:
     pid_t pid = -1;
     int master = -1;
     int slave = -1;
-    int output = -1;  // where the program's standard output is read: the terminal or a pipe
+    int outputFd = -1;  // where the program's standard output is read: the terminal or a pipe
     int errors = -1;
     std::optional<int> status;
-    std::string pending;
+    GrowingText written{[this](std::string& text, Duration wait) { return readSome(text, wait); }};
     // The last bytes written to the terminal, which may begin a query that the next read ends.
     std::string lastOutputBytes;
     std::string errorText;

@@ -7,7 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
+
+#include "WaitUntil.hpp"
 
 namespace processes {
 
@@ -58,13 +59,8 @@ std::optional<int> statusOfEnded(pid_t pid) {
 void stopAndReap(pid_t pid, int signalNumber, bool wholeGroup) {
     const pid_t target = wholeGroup ? -pid : pid;
     kill(target, signalNumber);
-    bool ended = false;
-    for (int wait = 0; wait < 200 && !ended; ++wait) {
-        ended = statusOfEnded(pid).has_value();
-        if (!ended) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    const bool ended =
+        waitUntil([&] { return statusOfEnded(pid).has_value(); }, std::chrono::seconds(2));
     // Before the leader is reaped, while the group's number cannot be another's.
     if (wholeGroup || !ended) {
         kill(target, SIGKILL);

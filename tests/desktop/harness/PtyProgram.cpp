@@ -20,12 +20,10 @@
 #include <system_error>
 #include <utility>
 
-#include "BoardText.hpp"
 #include "Processes.hpp"
+#include "WaitUntil.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The smallest pipe there is: a single page.
 constexpr int pipePage = 4096;
@@ -65,12 +63,6 @@ void setTerminalModes(int terminal, const termios& modes) {
     if (tcsetattr(terminal, TCSANOW, &modes) != 0) {
         throwTerminalCallFailed("tcsetattr");
     }
-}
-
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
 }  // namespace
@@ -149,12 +141,12 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
     close(outputPipe[1]);
     errors = errorPipe[0];
     if (isOutputPipe(options.output)) {
-        output = outputPipe[0];
+        outputFd = outputPipe[0];
     } else {
         close(outputPipe[0]);
-        output = master;
+        outputFd = master;
     }
-    fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
+    fcntl(outputFd, F_SETFL, fcntl(outputFd, F_GETFL) | O_NONBLOCK);
     fcntl(errors, F_SETFL, fcntl(errors, F_GETFL) | O_NONBLOCK);
 }
 
@@ -166,8 +158,8 @@ PtyProgram::~PtyProgram() {
         kill(pid, SIGKILL);
     }
     waitpid(pid, nullptr, 0);
-    if (output != master) {
-        close(output);
+    if (outputFd != master) {
+        close(outputFd);
     }
     if (master >= 0) {
         close(master);
@@ -221,25 +213,25 @@ std::optional<pid_t> PtyProgram::processNamed(const std::string& name) const {
     return std::nullopt;
 }
 
-bool PtyProgram::readSome(Duration timeout) {
-    pollfd ready{output, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) {
-        return false;
+bool PtyProgram::readSome(std::string& text, Duration wait) {
+    pollfd ready{outputFd, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) {
+        return true;
     }
     char buffer[4096];
-    const ssize_t count = read(output, buffer, sizeof buffer);
-    if (count <= 0) {
-        return false;
+    const ssize_t count = read(outputFd, buffer, sizeof buffer);
+    if (count < 0) {
+        return errno == EAGAIN || errno == EINTR;
     }
     answerDeviceAttributesQueries(std::string_view(buffer, static_cast<std::size_t>(count)));
     // The terminal turns each newline into a carriage return and a newline.
-    std::copy_if(buffer, buffer + count, std::back_inserter(pending),
+    std::copy_if(buffer, buffer + count, std::back_inserter(text),
                  [](char ch) { return ch != '\r'; });
-    return true;
+    return count > 0;
 }
 
 void PtyProgram::answerDeviceAttributesQueries(std::string_view written) {
-    if (output != master) {
+    if (outputFd != master) {
         return;
     }
     // What a VT220 with colour answers, as xterm and most terminals do.
@@ -257,67 +249,6 @@ void PtyProgram::answerDeviceAttributesQueries(std::string_view written) {
     lastOutputBytes = seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 3));
 }
 
-std::optional<std::string> PtyProgram::nextBlock(Duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (auto block = boards::takeBlock(pending)) {
-            return block;
-        }
-        if (!readSome(Duration(millisecondsUntil(deadline))) && Clock::now() >= deadline) {
-            return std::nullopt;
-        }
-    }
-}
-
-bool PtyProgram::expectText(const std::string& text, Duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (pending.size() < text.size()) {
-        if (!readSome(Duration(millisecondsUntil(deadline))) && Clock::now() >= deadline) {
-            break;
-        }
-    }
-    if (pending.compare(0, text.size(), text) != 0) {
-        return false;
-    }
-    pending.erase(0, text.size());
-    return true;
-}
-
-std::optional<std::string> PtyProgram::outputUpTo(const std::string& text, Duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const std::size_t found = pending.find(text);
-        if (found != std::string::npos) {
-            std::string taken = pending.substr(0, found + text.size());
-            pending.erase(0, taken.size());
-            return taken;
-        }
-        if (!readSome(Duration(millisecondsUntil(deadline))) && Clock::now() >= deadline) {
-            return std::nullopt;
-        }
-    }
-}
-
-std::string PtyProgram::outputWithin(Duration time) {
-    const auto deadline = Clock::now() + time;
-    while (Clock::now() < deadline) {
-        readSome(Duration(millisecondsUntil(deadline)));
-    }
-    return std::exchange(pending, std::string());
-}
-
-void PtyProgram::readWhatIsWritten() {
-    while (readSome(Duration(0))) {
-    }
-}
-
-std::string PtyProgram::outputToTheEnd(Duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (readSome(Duration(millisecondsUntil(deadline)))) {
-    }
-    return std::exchange(pending, std::string());
-}
-
 bool PtyProgram::isRunning() {
     if (!status) {
         status = processes::statusOfEnded(pid);
@@ -326,11 +257,16 @@ bool PtyProgram::isRunning() {
 }
 
 std::optional<int> PtyProgram::waitForExit(Duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (isRunning() && Clock::now() < deadline) {
-        // Keep reading, so that a program writing its last lines is never held up.
-        readSome(Duration(10));
-    }
+    waitUntil(
+        [&] {
+            if (!isRunning()) {
+                return true;
+            }
+            // Read meanwhile, so that a program writing its last lines is never held up.
+            written.readFor(Duration(10));
+            return !isRunning();
+        },
+        timeout, Duration::zero());
     return status;
 }
 
@@ -356,8 +292,8 @@ void PtyProgram::signal(int signalNumber) {
 }
 
 void PtyProgram::hangUp() {
-    if (output == master) {
-        output = -1;
+    if (outputFd == master) {
+        outputFd = -1;
     }
     close(std::exchange(master, -1));
 }

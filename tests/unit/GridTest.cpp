@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -132,14 +133,24 @@ INSTANTIATE_TEST_SUITE_P(OffTheBoard, GridSetCell,
                                          std::make_tuple(0, -1), std::make_tuple(-1, -1),
                                          std::make_tuple(-5, 7)));
 
-TEST(GridSetCellOnTheBoard, StoresTheValueInTheLastCell) {
-    Grid grid;
-    EXPECT_TRUE(grid.setCell(std::make_tuple(3, 3), 8));
-    EXPECT_TRUE(grid.setCell(0, 0, 4));
+// An empty board with the value in the cell alone, set through either form of setCell.
+void expectOnlyTheCellSet(int row, int col, int value) {
+    Grid byCoordinate;
+    EXPECT_TRUE(byCoordinate.setCell(std::make_tuple(row, col), value));
+    Grid byRowAndColumn;
+    EXPECT_TRUE(byRowAndColumn.setCell(row, col, value));
     Cells expected(4, Line(4, 0));
-    expected.at(3).at(3) = 8;
-    expected.at(0).at(0) = 4;
-    EXPECT_EQ(cellsOf(grid), expected);
+    expected.at(static_cast<unsigned>(row)).at(static_cast<unsigned>(col)) = value;
+    EXPECT_EQ(cellsOf(byCoordinate), expected);
+    EXPECT_EQ(cellsOf(byRowAndColumn), expected);
+}
+
+TEST(GridSetCellOnTheBoard, StoresTheValueInTheLastCell) {
+    expectOnlyTheCellSet(3, 3, 8);
+}
+
+TEST(GridSetCellOnTheBoard, StoresTheValueInTheFirstCell) {
+    expectOnlyTheCellSet(0, 0, 4);
 }
 
 class GridRandomEmptyCell : public testing::TestWithParam<unsigned> {
@@ -165,7 +176,7 @@ TEST_P(GridRandomEmptyCell, PickFollowsTheRowMajorListOfEmptyCells) {
     EXPECT_EQ(grid.getRandomEmptyCellCoord(), expected);
 }
 
-TEST_P(GridRandomEmptyCell, PickOnAnEmptyBoardCoversAllSixteenCellsInRowMajorOrder) {
+TEST_P(GridRandomEmptyCell, PickOnAnEmptyBoardIsTheDrawnCellInRowMajorOrder) {
     const int index = static_cast<int>(static_cast<unsigned>(firstRandAfterSeeding()) % 16U);
     std::srand(GetParam());
     EXPECT_EQ(Grid().getRandomEmptyCellCoord(), std::make_tuple(index / 4, index % 4));
@@ -195,6 +206,22 @@ TEST_P(GridRandomEmptyCell, FullBoardGivesNoCellWithoutDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GridRandomEmptyCell, testing::Values(1U, 2U, 7U, 42U, 2026U));
+
+// Seeds are tried until every cell has been picked once: a pick that skips a cell, such as
+// one drawn modulo 15, never gets there.
+TEST(GridRandomEmptyCellOnAnEmptyBoard, PicksEachOfTheSixteenCellsForSomeDraw) {
+    std::set<std::tuple<int, int>> picked;
+    for (unsigned seed = 1; seed <= 1000 && picked.size() < 16; ++seed) {
+        std::srand(seed);
+        const auto index = static_cast<unsigned>(std::rand()) % 16U;
+        std::srand(seed);
+        const auto cell = Grid().getRandomEmptyCellCoord();
+        ASSERT_EQ(cell, std::make_tuple(static_cast<int>(index / 4), static_cast<int>(index % 4)))
+            << "seed " << seed;
+        picked.insert(cell);
+    }
+    EXPECT_EQ(picked.size(), 16U);
+}
 
 TEST(GridEndOfGame, NewBoardIsNeitherFullNorOver) {
     EXPECT_FALSE(Grid().isFull());

@@ -104,7 +104,7 @@ TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
     }
     game->signal(SIGTERM);
     EXPECT_EQ(game->waitForExit(boardTimeout), 128 + SIGTERM);
-    EXPECT_EQ(game->outputWithin(100ms), "") << "nothing was held back";
+    EXPECT_EQ(game->output().rest(100ms), "") << "nothing was held back";
 }
 
 // Killed by a signal left at its default action, the game says nothing of its own: it
@@ -191,13 +191,6 @@ TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
     expectMove(arrows::right);
 }
 
-TEST_F(DesktopGame, ArrowKeysTypedIntoTheTerminalDoNotReachTheShellWhenInputIsRedirected) {
-    startGameWithTheTerminalInFocus(withStreams(Stream::DevNull, Stream::Terminal));
-    playWholeGame(3);
-    ASSERT_FALSE(HasFailure());
-    expectNothingTypedDuringTheGameLeftForTheShell();
-}
-
 TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTypedKeysLeft) {
     startGameWithTheTerminalInFocus();
     for (const Arrow& arrow : {arrows::down, arrows::left}) {
@@ -225,10 +218,9 @@ TEST_F(DesktopGame, TilesComeFromTheGeneratorSeededWithTheTimeOfStart) {
                                         arrows::left};
     for (const Arrow& arrow : pressed) {
         pressAndRelease(arrow);
-        expectMove(arrow);
+        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
         seen.push_back(board);
     }
-    ASSERT_FALSE(HasFailure());
 
     bool followed = false;
     for (std::time_t seed = before; seed <= after; ++seed) {
@@ -240,7 +232,7 @@ TEST_F(DesktopGame, TilesComeFromTheGeneratorSeededWithTheTimeOfStart) {
 // Xvfb's -terminate ends the server when its last client disconnects.
 class DesktopGameOnAServerThatEndsWithItsLastClient : public DesktopGame {
 protected:
-    DesktopGameOnAServerThatEndsWithItsLastClient() { serverArguments = {"-terminate"}; }
+    DesktopGameOnAServerThatEndsWithItsLastClient() : DesktopGame({"-terminate"}) {}
 };
 
 TEST_F(DesktopGameOnAServerThatEndsWithItsLastClient, HoldsItsConnectionBeforeClosingItsFirst) {
@@ -257,9 +249,11 @@ TEST_F(DesktopGameOnAServerThatEndsWithItsLastClient, HoldsItsConnectionBeforeCl
 class DesktopGameOnAServerThatRefusesIt : public DesktopGame {
 protected:
     DesktopGameOnAServerThatRefusesIt()
-        : serverAuthority(authorityFile(cookieEntry())), gameAuthority(authorityFile("")) {
-        serverArguments = {"-auth", serverAuthority};
-    }
+        : DesktopGameOnAServerThatRefusesIt(authorityFile(cookieEntry())) {}
+    explicit DesktopGameOnAServerThatRefusesIt(const std::string& serverAuthority)
+        : DesktopGame({"-auth", serverAuthority}),
+          serverAuthority(serverAuthority),
+          gameAuthority(authorityFile("")) {}
     ~DesktopGameOnAServerThatRefusesIt() override {
         std::remove(serverAuthority.c_str());
         std::remove(gameAuthority.c_str());
@@ -294,7 +288,7 @@ TEST_F(DesktopGameOnAServerThatRefusesIt, ExitsWithStatusOneAndOneLineNamingBoth
     launchGame(options);
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
-    EXPECT_EQ(game->outputWithin(100ms), "") << "nothing on standard output";
+    EXPECT_EQ(game->output().rest(100ms), "") << "nothing on standard output";
     const auto own = ownLinesOf(game->errorOutput());
     ASSERT_EQ(own.size(), 1U) << game->errorOutput();
     EXPECT_TRUE(contains(own.front(), "\"" + server->display() + "\"")) << own.front();
@@ -363,42 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WaylandSession{"X11", std::nullopt, TerminalWindow::NotAnX11Window, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Started in the background of a shell, in a process group that is not the terminal's
-// foreground: the terminal's input belongs to the program in front.
-struct BackgroundStart {
-    const char* name;
-    std::vector<std::string> launcher;
-};
-
-void PrintTo(const BackgroundStart& start, std::ostream* out) {
-    *out << start.name;
-}
-
-class DesktopGameInTheBackground : public DesktopGame,
-                                   public testing::WithParamInterface<BackgroundStart> {};
-
-TEST_P(DesktopGameInTheBackground, EndsAtGameOverInsteadOfBeingStopped) {
-    launcher = GetParam().launcher;
-    startGameWithTheTerminalInFocus();
-    playWholeGame(4);
-    ASSERT_FALSE(HasFailure());
-    EXPECT_NE(game->unreadTerminalInput(), "") << "the keys typed were left for the shell";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Shells, DesktopGameInTheBackground,
-    testing::Values(BackgroundStart{"InteractiveShellJob",
-                                    {"bash", "--norc", "--noprofile", "-i", "-c",
-                                     "\"$TILESLIDE\" > /dev/tty & wait $!"}},
-                    // timeout(1) puts itself and the game in a process group of their own.
-                    BackgroundStart{"UnderTimeout",
-                                    {"sh", "-c", "timeout 60 \"$TILESLIDE\"; exit $?"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLeft) {
     // head passes on the banner and the first board, then leaves.
-    launcher = {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"};
-    startGameWithTheTerminalInFocus();
+    startGameWithTheTerminalInFocus(
+        {}, {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"});
     std::this_thread::sleep_for(200ms);
     pressAndRelease(arrows::left);
 
@@ -420,7 +382,7 @@ TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
     // While it waited for room, the game saw none of the later presses.
     std::size_t moves = 0;
     while (moves < pressed.size()) {
-        const auto block = game->nextBlock(500ms);
+        const auto block = game->output().nextBlock(500ms);
         if (!block) {
             break;
         }
@@ -434,8 +396,7 @@ TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
     EXPECT_GT(moves, 20U);
     EXPECT_LT(moves, pressed.size()) << "the pipe never filled";
 
-    playWholeGame(5);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(playWholeGame(5));
     EXPECT_EQ(game->errorOutput(), "");
 }
 
@@ -458,7 +419,7 @@ TEST(PtyProgramTerminal, AFailedTerminalCallFailsTheTestNamingTheCallAndErrno) {
     // then the hang-up.
     PtyProgram program(std::vector<std::string>{"sh", "-c", "echo started; exec sleep 30"},
                        options);
-    ASSERT_TRUE(program.expectText("started", 10s));
+    ASSERT_TRUE(program.output().expectText("started", 10s));
     ASSERT_TRUE(program.echoes());
     program.hangUp();
 
@@ -478,42 +439,74 @@ TEST(PtyProgramTerminal, AFailedTerminalCallFailsTheTestNamingTheCallAndErrno) {
     }
 }
 
-// Without a controlling terminal, as under setsid, the terminal is whichever standard stream
-// leads to it.
-struct StandardInput {
+// Arrow keys typed into the game's terminal all through a whole game, as a terminal window
+// with focus receives them, however the game was started. Without a controlling terminal,
+// as under setsid, the terminal is whichever standard stream leads to it. Started in the
+// background of a shell, in a process group that is not the terminal's foreground, the game
+// ends at game over instead of being stopped, and the terminal's input belongs to the
+// program in front: the keys are left for it.
+struct TypedKeysRun {
     const char* name;
-    Stream stream;
+    Stream input;
+    bool controllingTerminal;
+    // The command that starts the game; the game itself when empty.
+    std::vector<std::string> launcher;
+    unsigned seed;
+    bool keysLeftForTheShell;
 };
 
-void PrintTo(const StandardInput& input, std::ostream* out) {
-    *out << input.name;
+void PrintTo(const TypedKeysRun& run, std::ostream* out) {
+    *out << run.name;
 }
 
-class DesktopGameWithoutAControllingTerminal : public DesktopGame,
-                                               public testing::WithParamInterface<StandardInput> {};
+class DesktopGameTypedKeys : public DesktopGame,
+                             public testing::WithParamInterface<TypedKeysRun> {};
 
-TEST_P(DesktopGameWithoutAControllingTerminal, TypedKeysStillDoNotReachTheShell) {
-    PtyProgram::Options options = withStreams(GetParam().stream, Stream::Terminal);
-    options.controllingTerminal = false;
-    startGameWithTheTerminalInFocus(options);
+TEST_P(DesktopGameTypedKeys, ReachTheShellOnlyFromAGameInTheBackground) {
+    PtyProgram::Options options = withStreams(GetParam().input, Stream::Terminal);
+    options.controllingTerminal = GetParam().controllingTerminal;
+    ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus(options, GetParam().launcher));
     const std::string terminal = game->openFileOf(STDOUT_FILENO);
     EXPECT_EQ(terminal.rfind("/dev/pts/", 0), 0U) << terminal;
     EXPECT_EQ(game->openFileOf(STDIN_FILENO),
-              GetParam().stream == Stream::Terminal ? terminal : "/dev/null");
-    playWholeGame(6);
-    ASSERT_FALSE(HasFailure());
-    expectNothingTypedDuringTheGameLeftForTheShell();
+              GetParam().input == Stream::Terminal ? terminal : "/dev/null");
+    ASSERT_NO_FATAL_FAILURE(playWholeGame(GetParam().seed));
+    if (GetParam().keysLeftForTheShell) {
+        EXPECT_NE(game->unreadTerminalInput(), "") << "the keys typed were not left for the shell";
+    } else {
+        expectNothingTypedDuringTheGameLeftForTheShell();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, DesktopGameWithoutAControllingTerminal,
-                         testing::Values(StandardInput{"OnTheTerminal", Stream::Terminal},
-                                         StandardInput{"OnDevNull", Stream::DevNull}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Starts, DesktopGameTypedKeys,
+    testing::Values(
+        TypedKeysRun{"OnItsTerminal", Stream::Terminal, true, {}, 1, false},
+        TypedKeysRun{"OnItsTerminalAnotherGame", Stream::Terminal, true, {}, 2, false},
+        TypedKeysRun{"InputRedirected", Stream::DevNull, true, {}, 3, false},
+        TypedKeysRun{"WithoutAControllingTerminal", Stream::Terminal, false, {}, 6, false},
+        TypedKeysRun{
+            "WithoutAControllingTerminalInputOnDevNull", Stream::DevNull, false, {}, 6, false},
+        TypedKeysRun{
+            "InteractiveShellJob",
+            Stream::Terminal,
+            true,
+            {"bash", "--norc", "--noprofile", "-i", "-c", "\"$TILESLIDE\" > /dev/tty & wait $!"},
+            4,
+            true},
+        // timeout(1) puts itself and the game in a process group of their own.
+        TypedKeysRun{"UnderTimeout",
+                     Stream::Terminal,
+                     true,
+                     {"sh", "-c", "timeout 60 \"$TILESLIDE\"; exit $?"},
+                     4,
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
-    startGame(withStreams(Stream::Terminal, Stream::SmallPipe));
-    const Arrow last = playUntilTheNextArrowEndsTheGame(7);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::SmallPipe)));
+    Arrow last = arrows::left;
+    ASSERT_NO_FATAL_FAILURE(playUntilTheNextArrowEndsTheGame(7, last));
 
     // The final boards wait for room in the pipe while the server goes away.
     const std::size_t filled = game->fillOutputPipe();
@@ -523,7 +516,7 @@ TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
     server->kill();
     std::this_thread::sleep_for(100ms);
 
-    ASSERT_TRUE(game->expectText(std::string(filled, '#'), boardTimeout));
+    ASSERT_TRUE(game->output().expectText(std::string(filled, '#'), boardTimeout));
     expectMove(last);
     EXPECT_EQ(nextBoard(), board);
     EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
@@ -533,7 +526,7 @@ TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
 // Xvfb's -maxclients makes the limit of clients small enough to reach.
 class DesktopGameOnAServerAtItsLimitOfClients : public DesktopGame {
 protected:
-    DesktopGameOnAServerAtItsLimitOfClients() { serverArguments = {"-maxclients", "64"}; }
+    DesktopGameOnAServerAtItsLimitOfClients() : DesktopGame({"-maxclients", "64"}) {}
 };
 
 TEST_F(DesktopGameOnAServerAtItsLimitOfClients, RefusingItsSecondConnectionEndsItInOneLine) {
@@ -544,5 +537,5 @@ TEST_F(DesktopGameOnAServerAtItsLimitOfClients, RefusingItsSecondConnectionEndsI
 
     expectItLeftEarlySaying(
         *game, "\"" + server->display() + "\" took one connection but refused the next");
-    EXPECT_EQ(game->outputWithin(100ms), "") << "nothing on standard output";
+    EXPECT_EQ(game->output().rest(100ms), "") << "nothing on standard output";
 }

@@ -73,18 +73,10 @@ TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
 class DesktopWholeGame : public DesktopGame, public testing::WithParamInterface<unsigned> {};
 
 TEST_P(DesktopWholeGame, PlaysToGameOverPrintsTheFinalBoardTwiceAndExitsWithZero) {
-    startGame();
-    playWholeGame(GetParam());
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(playWholeGame(GetParam()));
     expectNoMoreOutputWithin(100ms);
     EXPECT_EQ(game->errorOutput(), "");
-}
-
-TEST_P(DesktopWholeGame, ArrowKeysTypedIntoTheTerminalDoNotReachTheShell) {
-    startGameWithTheTerminalInFocus();
-    playWholeGame(GetParam());
-    ASSERT_FALSE(HasFailure());
-    expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DesktopWholeGame, testing::Values(1U, 2U));
@@ -108,7 +100,7 @@ TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAndSaysWhyOnStandardError) {
     options.display = GetParam().display;
     PtyProgram game(programUnderTest(), options);
     EXPECT_EQ(game.waitForExit(5s), 1);
-    EXPECT_EQ(game.outputWithin(100ms), "") << "nothing on standard output";
+    EXPECT_EQ(game.output().rest(100ms), "") << "nothing on standard output";
 
     const std::string message = game.errorOutput();
     EXPECT_NE(message.find("cannot open the X display"), std::string::npos) << message;

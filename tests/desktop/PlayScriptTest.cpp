@@ -29,6 +29,7 @@
 #include "RequiredTests.hpp"
 #include "ScratchFolder.hpp"
 #include "TestWindow.hpp"
+#include "WaitUntil.hpp"
 
 using namespace std::chrono_literals;
 
@@ -209,19 +210,6 @@ std::optional<ProcessState> stateOf(pid_t pid) {
     return process;
 }
 
-// Waits until the condition holds; false if it does not within the timeout.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 }  // namespace
 
 // The built game in a folder of the test's own whose path has a space, as a player's
@@ -262,10 +250,7 @@ protected:
     void SetUp() override {
         for (const std::string& program : programs) {
             if (!processes::findOnPath(program)) {
-                if (requireAllTests()) {
-                    FAIL() << "every test must run, but " << program << " is not installed";
-                }
-                GTEST_SKIP() << program << " is not installed: its cases are skipped";
+                return skipOrFailWithout(program + " is not installed");
             }
         }
         DesktopGame::SetUp();
@@ -283,8 +268,7 @@ protected:
                                {"PLAY", TILESLIDE_PLAY_SCRIPT},
                                {"SOURCE", sourceFolder()},
                                {"BUILD", buildFolder().string()}};
-        launcher = shell.command;
-        launchGame(options);
+        launchGame(options, shell.command);
         modesBefore = nextCommandsView().modes;
         ASSERT_TRUE(modesBefore.has_value()) << "the shell ran no command";
     }
@@ -292,19 +276,18 @@ protected:
     // Types a command line that starts the game, and waits for the game's first line.
     void typeCommandStartingTheGame(const std::string& line) {
         game->type(line + "\r");
-        ASSERT_TRUE(game->outputUpTo(boards::bannerLine, boardTimeout)) << "the game did not start";
+        ASSERT_TRUE(game->output().upTo(boards::bannerLine, boardTimeout))
+            << "the game did not start";
     }
 
     // Reads the first board, presses an arrow that the terminal receives too, and checks
     // that the arrow is not shown: with echo on, ^[[C would come ahead of the next board
     // and break it.
     void expectTheTypedArrowHidden() {
-        board = nextBoard();
-        ASSERT_EQ(boards::tilesOn(board), 1) << boards::toString(board);
+        ASSERT_NO_FATAL_FAILURE(expectTheFirstBoardIn(shownText(), board));
         terminalHasFocus = true;
         pressAndRelease(arrows::right);
-        expectMove(arrows::right);
-        ASSERT_FALSE(HasFailure()) << "the typed arrow was shown";
+        ASSERT_NO_FATAL_FAILURE(expectMove(arrows::right)) << "the typed arrow was shown";
     }
 
     // Waits until no process of that name is left in the terminal's session: the game,
@@ -342,7 +325,7 @@ protected:
         game->type(command + "\r");
         ASSERT_TRUE(waitUntil(
             [&] {
-                game->readWhatIsWritten();
+                game->output().readFor(0ms);
                 const ProcessState state = gameState();
                 return state.state != 'T' &&
                        (command != "fg" || state.foregroundGroup == state.group);
@@ -357,7 +340,8 @@ protected:
     NextCommandsView nextCommandsView() {
         game->type(std::string("\x15printf 'status=%s\\n' \"") + shell.lastStatus +
                    "\"; printf 'modes=%s\\n' \"$(stty -g)\"; printf '%s%s\\n' che cked\r");
-        return viewIn(game->outputUpTo("checked\n", 30s).value_or("(no output from the command)"));
+        return viewIn(
+            game->output().upTo("checked\n", 30s).value_or("(no output from the command)"));
     }
 
     const Shell shell;
@@ -385,8 +369,8 @@ protected:
     void endTheGame() {
         switch (way().ending) {
             case Ending::GameOver:
-                playToGameOver(12);
-                EXPECT_EQ(nextBoard(), board) << "the final board again";
+                ASSERT_NO_FATAL_FAILURE(playToGameOver(12));
+                ASSERT_EQ(nextBoard(), board) << "the final board again";
                 break;
             case Ending::CtrlC:
                 game->type("\x03");
@@ -418,7 +402,6 @@ TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsAndLeavesTheModesAsTheyWere)
     ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
 
     ASSERT_NO_FATAL_FAILURE(endTheGame());
-    ASSERT_FALSE(HasFailure());
     ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("tileslide"));
     ASSERT_NO_FATAL_FAILURE(waitForTheEndOf(command().throughMake ? "make" : "play.sh"));
 
@@ -572,9 +555,8 @@ class PlayScriptWithoutATerminal : public PlayScript,
                                    public testing::WithParamInterface<NoTerminal> {};
 
 TEST_P(PlayScriptWithoutATerminal, RunsTheGameTouchingNothingAndPassesItsStatusOn) {
-    launcher = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
-    startGame(GetParam().options);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(
+        startGame(GetParam().options, {TILESLIDE_PLAY_SCRIPT, buildFolder().string()}));
     pressAndRelease(arrows::up);
     expectMove(arrows::up);
     EXPECT_TRUE(game->echoes());
@@ -650,17 +632,17 @@ protected:
 
 TEST_P(PlayScriptInATerminal, PlaysThereOrLeavesItsPlaceToTheLauncher) {
     const TestWindow window(server->display());
-    launcher = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
+    const std::vector<std::string> playScript = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
     if (GetParam().opensXterm) {
-        launchGame(optionsOfTheTerminal(window));
-        const auto said = game->outputUpTo("the launcher ran\n", boardTimeout);
-        ASSERT_TRUE(said.has_value()) << game->outputWithin({});
+        launchGame(optionsOfTheTerminal(window), playScript);
+        const auto said = game->output().upTo("the launcher ran\n", boardTimeout);
+        ASSERT_TRUE(said.has_value()) << game->output().rest({});
         EXPECT_NE(said->find("opens in an xterm window of its own"), std::string::npos) << *said;
         EXPECT_EQ(game->waitForExit(boardTimeout), 0) << "the game was played after the launcher:\n"
-                                                      << game->outputWithin({});
-        EXPECT_EQ(game->outputWithin({}).find(boards::bannerLine), std::string::npos);
+                                                      << game->output().rest({});
+        EXPECT_EQ(game->output().rest({}).find(boards::bannerLine), std::string::npos);
     } else {
-        ASSERT_NO_FATAL_FAILURE(startGame(optionsOfTheTerminal(window)));
+        ASSERT_NO_FATAL_FAILURE(startGame(optionsOfTheTerminal(window), playScript));
         signalTheGame(SIGTERM);
         EXPECT_EQ(game->waitForExit(boardTimeout), 128 + SIGTERM) << game->errorOutput();
     }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// The program the tests play: the one named by TILESLIDE_PROGRAM in the environment, such
+// as an installed copy, or else the one built with the tests.
+std::string programUnderTest();
