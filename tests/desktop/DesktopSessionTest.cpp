@@ -375,7 +375,7 @@ TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
     std::mt19937 random(5);
     for (int press = 0; press < 60; ++press) {
         pressed.push_back(arrows::all[std::uniform_int_distribution<int>(0, 3)(random)]);
-        pressAndRelease(pressed.back());
+        pressAndReleaseMaybeMissed(pressed.back());
         std::this_thread::sleep_for(10ms);
     }
 

@@ -54,15 +54,25 @@ KeyInjector& DesktopGame::keys() {
 }
 
 void DesktopGame::pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold) {
+    pressAndHold(arrow, hold);
+    // Held until the game has seen it, however late a loaded machine lets the game poll: a
+    // game kept from running for a while looks just like one that does not poll.
+    keys().waitUntilSeenDown(arrow.keysym);
+    keys().release(arrow.keysym);
+}
+
+void DesktopGame::pressAndReleaseMaybeMissed(const Arrow& arrow) {
+    pressAndHold(arrow, shortPress);
+    keys().waitUntilSeenDownOrNotPolled(arrow.keysym);
+    keys().release(arrow.keysym);
+}
+
+void DesktopGame::pressAndHold(const Arrow& arrow, std::chrono::milliseconds hold) {
     keys().press(arrow.keysym);
     if (terminalHasFocus) {
         game->type(arrow.terminalSequence);
     }
     std::this_thread::sleep_for(hold);
-    // Held until the game has seen it, however late a loaded machine lets the game poll;
-    // a game that does not poll, such as one waiting to write, never sees it.
-    keys().waitUntilSeenDown(arrow.keysym);
-    keys().release(arrow.keysym);
 }
 
 void DesktopGame::expectMove(const Arrow& arrow) {

@@ -63,6 +63,10 @@ protected:
     // Holds the arrow for at least the given time, and until the game has seen it.
     void pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold = shortPress);
 
+    // Holds the arrow as pressAndRelease does, but releases it once the game has not polled
+    // for a while, as when it waits for room to write; such a game never sees the press.
+    void pressAndReleaseMaybeMissed(const Arrow& arrow);
+
     // Fatal: checks that the next board is the last one moved toward the arrow plus one new 2.
     void expectMove(const Arrow& arrow);
 
@@ -78,6 +82,9 @@ protected:
     void playUntilTheNextArrowEndsTheGame(unsigned seed, Arrow& arrowThatEndsIt);
 
     void expectNoMoreOutputWithin(std::chrono::milliseconds time);
+
+    // Presses the arrow, typing it too when the terminal has the focus, and waits the time.
+    void pressAndHold(const Arrow& arrow, std::chrono::milliseconds hold);
 
     const std::vector<std::string> serverArguments;
     std::optional<XvfbServer> server;

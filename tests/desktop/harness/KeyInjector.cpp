@@ -34,6 +34,12 @@ void KeyInjector::release(unsigned long keysym) {
 
 bool KeyInjector::waitUntilSeenDown(unsigned long keysym) {
     queries.watch(XKeysymToKeycode(connection, keysym), false);
+    return queries.waitUntilSeenDown(std::chrono::seconds(5), false) ==
+           KeyboardQueries::Outcome::Seen;
+}
+
+bool KeyInjector::waitUntilSeenDownOrNotPolled(unsigned long keysym) {
+    queries.watch(XKeysymToKeycode(connection, keysym), false);
     return queries.waitUntilSeenDown(std::chrono::seconds(5)) == KeyboardQueries::Outcome::Seen;
 }
 

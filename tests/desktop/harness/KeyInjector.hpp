@@ -22,8 +22,12 @@ public:
     void release(unsigned long keysym);
 
     // Waits until a client that polls the keyboard, as the game does, has seen the key
-    // down since this call; false if none has within a few seconds, or none polls.
+    // down since this call; false if none has within a few seconds.
     bool waitUntilSeenDown(unsigned long keysym);
+
+    // The same, but false as soon as no client has polled for a while, such as a game
+    // waiting for room to write: for a press that the game may miss.
+    bool waitUntilSeenDownOrNotPolled(unsigned long keysym);
 
 private:
     void send(unsigned long keysym, bool down);

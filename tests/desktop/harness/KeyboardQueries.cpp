@@ -19,8 +19,9 @@ using Clock = std::chrono::steady_clock;
 // release of the key before.
 constexpr int answersThatShowAKeyToAPoller = 5;
 
-// A polling game asks many times a millisecond, and is not kept from running this long
-// even on a loaded machine; a game that does not ask for this long is not polling.
+// A polling game asks many times a millisecond; a game that does not ask for this long is
+// not polling, or is kept from running, as a loaded machine can keep it: only a caller that
+// lets the game miss the press may take the silence for a game that does not poll.
 constexpr std::chrono::milliseconds noPolling{500};
 
 // The size of the answer to QueryKeymap: a reply header, then a bit for each key code.
@@ -79,7 +80,8 @@ void KeyboardQueries::watch(unsigned keycode, bool pressToCome) {
     ++marksSent;
 }
 
-KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout) {
+KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout,
+                                                            bool endsOnceNotPolled) {
     Outcome outcome = Outcome::PressNotTaken;
     bool down = false;
     const auto decided = [&] {
@@ -88,7 +90,7 @@ KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout) {
             return client.second >= answersThatShowAKeyToAPoller;
         });
         outcome = seen ? Outcome::Seen : Outcome::NotSeen;
-        return seen || (down && Clock::now() - lastAnswer >= noPolling);
+        return seen || (endsOnceNotPolled && down && Clock::now() - lastAnswer >= noPolling);
     };
     // Reading is what waits: for the server's answers, at most a few milliseconds at a time.
     if (waitUntil(

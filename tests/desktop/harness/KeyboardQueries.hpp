@@ -38,8 +38,9 @@ public:
 
     // Waits until one client has been answered with the watched key down so many times
     // that it has asked for that key, whichever key it was waiting on. Gives up after the
-    // timeout, or once the key is down and no client has asked for a while.
-    Outcome waitUntilSeenDown(Duration timeout);
+    // timeout or, when endsOnceNotPolled, once the key is down and no client has asked for
+    // a while.
+    Outcome waitUntilSeenDown(Duration timeout, bool endsOnceNotPolled = true);
 
     // Takes in one thing the server recorded: the RECORD extension's callback.
     void take(unsigned long client, int category, const unsigned char* data, unsigned long length);
