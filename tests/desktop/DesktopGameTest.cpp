@@ -36,7 +36,7 @@ class DesktopGameHold : public DesktopGame, public testing::WithParamInterface<i
 TEST_P(DesktopGameHold, EachPressAndReleaseGivesExactlyOneBoard) {
     startGame();
     for (const Arrow& arrow : {down, left, up, right}) {
-        pressAndRelease(arrow, std::chrono::milliseconds(GetParam()));
+        pressAndReleaseHeldFor(arrow, std::chrono::milliseconds(GetParam()));
         expectMove(arrow);
         expectNoMoreOutputWithin(200ms);
     }
@@ -75,6 +75,7 @@ class DesktopWholeGame : public DesktopGame, public testing::WithParamInterface<
 TEST_P(DesktopWholeGame, PlaysToGameOverPrintsTheFinalBoardTwiceAndExitsWithZero) {
     ASSERT_NO_FATAL_FAILURE(startGame());
     ASSERT_NO_FATAL_FAILURE(playWholeGame(GetParam()));
+    EXPECT_EQ(game->waitForExit(boardTimeout), 0);
     expectNoMoreOutputWithin(100ms);
     EXPECT_EQ(game->errorOutput(), "");
 }

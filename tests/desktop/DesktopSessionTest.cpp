@@ -397,6 +397,7 @@ TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
     EXPECT_LT(moves, pressed.size()) << "the pipe never filled";
 
     ASSERT_NO_FATAL_FAILURE(playWholeGame(5));
+    EXPECT_EQ(game->waitForExit(boardTimeout), 0);
     EXPECT_EQ(game->errorOutput(), "");
 }
 
@@ -471,6 +472,7 @@ TEST_P(DesktopGameTypedKeys, ReachTheShellOnlyFromAGameInTheBackground) {
     EXPECT_EQ(game->openFileOf(STDIN_FILENO),
               GetParam().input == Stream::Terminal ? terminal : "/dev/null");
     ASSERT_NO_FATAL_FAILURE(playWholeGame(GetParam().seed));
+    ASSERT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
     if (GetParam().keysLeftForTheShell) {
         EXPECT_NE(game->unreadTerminalInput(), "") << "the keys typed were not left for the shell";
     } else {

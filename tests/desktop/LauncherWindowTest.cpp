@@ -19,6 +19,7 @@
 
 #include "BoardText.hpp"
 #include "DesktopGame.hpp"
+#include "FollowedFile.hpp"
 #include "Processes.hpp"
 #include "RequiredTests.hpp"
 #include "ScratchFolder.hpp"
@@ -120,6 +121,9 @@ protected:
                          " \"$@\"\n");
     }
 
+    // What the window shows, read in the log of its xterm.
+    GrowingText& shownText() override { return terminalLog->text(); }
+
     void TearDown() override {
         game.reset();
         scratch.reset();
@@ -142,7 +146,7 @@ protected:
 
     void startTheGameInTheWindow() {
         ASSERT_NO_FATAL_FAILURE(openTheWindow());
-        ASSERT_NO_FATAL_FAILURE(expectTheStartIn(terminalLog->text(), board));
+        ASSERT_NO_FATAL_FAILURE(expectTheStart());
     }
 
     // Waits for the window's title to say that the game is over.
@@ -182,6 +186,7 @@ protected:
     std::optional<ScratchFolder> scratch;
     std::string folder;
     std::string log;
+    std::optional<FollowedFile> terminalLog;
     std::optional<TopLevelWindows> windows;
     unsigned long window = 0;
 };
@@ -190,9 +195,9 @@ TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStay
     ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
     ASSERT_NO_FATAL_FAILURE(playToGameOver(5));
     EXPECT_EQ(nextBoard(), board) << "the final board again";
-    EXPECT_TRUE(terminalLog->text().expectText(gameOverLine + "\n", boardTimeout))
+    EXPECT_TRUE(shownText().expectText(gameOverLine + "\n", boardTimeout))
         << "after the final boards:\n"
-        << terminalLog->text().rest();
+        << shownText().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 
@@ -240,8 +245,7 @@ TEST_P(LauncherWindowInterrupted, EndsTheGameAndTheWindowSaysHowToLeaveUntilClos
     keys().release(GetParam().keysym);
     keys().release(XK_Control_L);
 
-    EXPECT_TRUE(terminalLog->text().expectText(leaveLine + "\n", boardTimeout))
-        << terminalLog->text().rest();
+    EXPECT_TRUE(shownText().expectText(leaveLine + "\n", boardTimeout)) << shownText().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
     expectOneCloseToShutTheWindow();
@@ -278,8 +282,7 @@ TEST_P(LauncherWindowPlaced, RunsTheGameBesideItsRealFileOrElseTheOneOnPath) {
         fs::copy_file(launcherUnderTest(), placed);
     }
     ASSERT_NO_FATAL_FAILURE(openTheWindow(placed.string()));
-    EXPECT_TRUE(terminalLog->text().expectText(GetParam().firstShown, boardTimeout))
-        << terminalLog->text().rest();
+    EXPECT_TRUE(shownText().expectText(GetParam().firstShown, boardTimeout)) << shownText().rest();
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
@@ -313,8 +316,8 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     const std::string failure = "tileslide: cannot open the X display (as the test says)";
     writeProgram(prefix / "tileslide", "#!/bin/sh\necho '" + failure + "' >&2\nexit 1\n");
     ASSERT_NO_FATAL_FAILURE(openTheWindow((prefix / "tileslide-xterm").string()));
-    EXPECT_TRUE(terminalLog->text().expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
-        << terminalLog->text().rest();
+    EXPECT_TRUE(shownText().expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
+        << shownText().rest();
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 }

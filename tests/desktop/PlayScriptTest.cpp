@@ -284,8 +284,8 @@ protected:
     // that the arrow is not shown: with echo on, ^[[C would come ahead of the next board
     // and break it.
     void expectTheTypedArrowHidden() {
-        ASSERT_NO_FATAL_FAILURE(expectTheFirstBoardIn(shownText(), board));
-        terminalHasFocus = true;
+        ASSERT_NO_FATAL_FAILURE(expectTheFirstBoard());
+        game->takeFocus();
         pressAndRelease(arrows::right);
         ASSERT_NO_FATAL_FAILURE(expectMove(arrows::right)) << "the typed arrow was shown";
     }

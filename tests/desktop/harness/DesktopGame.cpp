@@ -1,9 +1,7 @@
 #include "DesktopGame.hpp"
 
-#include <random>
 #include <thread>
 
-#include "BoardText.hpp"
 #include "RequiredTests.hpp"
 
 void DesktopGame::SetUp() {
@@ -23,14 +21,15 @@ void DesktopGame::launchGame(PtyProgram::Options options,
 
 void DesktopGame::startGame(PtyProgram::Options options, const std::vector<std::string>& launcher) {
     launchGame(options, launcher);
-    ASSERT_NO_FATAL_FAILURE(expectTheStartIn(game->output(), board));
+    ASSERT_NO_FATAL_FAILURE(expectTheStart());
 }
 
 void DesktopGame::startGameWithTheTerminalInFocus(PtyProgram::Options options,
                                                   const std::vector<std::string>& launcher) {
     options.echo = false;
-    startGame(options, launcher);
-    terminalHasFocus = true;
+    launchGame(options, launcher);
+    game->takeFocus();
+    ASSERT_NO_FATAL_FAILURE(expectTheStart());
 }
 
 void DesktopGame::expectNothingTypedDuringTheGameLeftForTheShell() {
@@ -39,11 +38,7 @@ void DesktopGame::expectNothingTypedDuringTheGameLeftForTheShell() {
 }
 
 GrowingText& DesktopGame::shownText() {
-    return terminalLog ? terminalLog->text() : game->output();
-}
-
-boards::Cells DesktopGame::nextBoard() {
-    return nextBoardIn(shownText());
+    return game->output();
 }
 
 KeyInjector& DesktopGame::keys() {
@@ -53,7 +48,11 @@ KeyInjector& DesktopGame::keys() {
     return *injector;
 }
 
-void DesktopGame::pressAndRelease(const Arrow& arrow, std::chrono::milliseconds hold) {
+void DesktopGame::pressAndRelease(const Arrow& arrow) {
+    pressAndReleaseHeldFor(arrow, shortPress);
+}
+
+void DesktopGame::pressAndReleaseHeldFor(const Arrow& arrow, std::chrono::milliseconds hold) {
     pressAndHold(arrow, hold);
     // Held until the game has seen it, however late a loaded machine lets the game poll: a
     // game kept from running for a while looks just like one that does not poll.
@@ -69,40 +68,10 @@ void DesktopGame::pressAndReleaseMaybeMissed(const Arrow& arrow) {
 
 void DesktopGame::pressAndHold(const Arrow& arrow, std::chrono::milliseconds hold) {
     keys().press(arrow.keysym);
-    if (terminalHasFocus) {
+    if (game->hasFocus()) {
         game->type(arrow.terminalSequence);
     }
     std::this_thread::sleep_for(hold);
-}
-
-void DesktopGame::expectMove(const Arrow& arrow) {
-    expectMoveIn(shownText(), board, arrow);
-}
-
-void DesktopGame::playToGameOver(unsigned seed) {
-    Arrow last = arrows::left;
-    ASSERT_NO_FATAL_FAILURE(playUntilTheNextArrowEndsTheGame(seed, last));
-    pressAndRelease(last);
-    ASSERT_NO_FATAL_FAILURE(expectMove(last));
-}
-
-void DesktopGame::playWholeGame(unsigned seed) {
-    ASSERT_NO_FATAL_FAILURE(playToGameOver(seed));
-    ASSERT_EQ(nextBoard(), board) << "the final board again";
-    ASSERT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
-}
-
-void DesktopGame::playUntilTheNextArrowEndsTheGame(unsigned seed, Arrow& arrowThatEndsIt) {
-    std::mt19937 random(seed);
-    for (;;) {
-        const Arrow& arrow = arrows::all[std::uniform_int_distribution<int>(0, 3)(random)];
-        if (boards::endsTheGame(board, arrow.direction)) {
-            arrowThatEndsIt = arrow;
-            return;
-        }
-        pressAndRelease(arrow);
-        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
-    }
 }
 
 void DesktopGame::expectNoMoreOutputWithin(std::chrono::milliseconds time) {

@@ -89,6 +89,11 @@ public:
     // Bytes typed on the terminal's keyboard, as the terminal emulator would send them.
     void type(const std::string& bytes);
 
+    // Gives the terminal the keyboard's focus, as a click on its window does: from then on,
+    // the tests type the keys they press on the desktop into it too.
+    void takeFocus() { focused = true; }
+    bool hasFocus() const { return focused; }
+
     // Whether the terminal echoes what is typed into it, as its modes stand now.
     bool echoes() const;
 
@@ -125,6 +130,7 @@ private:
     int outputFd = -1;  // where the program's standard output is read: the terminal or a pipe
     int errors = -1;
     std::optional<int> status;
+    bool focused = false;
     GrowingText written{[this](std::string& text, Duration wait) { return readSome(text, wait); }};
     // The last bytes written to the terminal, which may begin a query that the next read ends.
     std::string lastOutputBytes;

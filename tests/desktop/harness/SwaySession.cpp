@@ -5,13 +5,16 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 #include "Processes.hpp"
@@ -139,26 +142,25 @@ SessionProgram SwaySession::run(const std::vector<std::string>& command,
 SessionProgram SwaySession::type(const std::vector<std::string>& keys,
                                  std::chrono::milliseconds hold,
                                  std::chrono::milliseconds pause) const {
-    return typeWith("-P", keys, hold, pause);
-}
-
-SessionProgram SwaySession::typeUntilSeen(const std::vector<std::string>& keys,
-                                          std::chrono::milliseconds hold,
-                                          std::chrono::milliseconds pause) const {
-    return typeWith("-W", keys, hold, pause);
-}
-
-SessionProgram SwaySession::typeWith(const std::string& press, const std::vector<std::string>& keys,
-                                     std::chrono::milliseconds hold,
-                                     std::chrono::milliseconds pause) const {
     // Pressed and released apart: a press and release at the same instant falls between
     // two of the game's questions.
     std::vector<std::string> command = {keyboard(), "-s", "300"};
     for (const std::string& key : keys) {
-        command.insert(command.end(), {press, key, "-s", std::to_string(hold.count()), "-p", key,
+        command.insert(command.end(), {"-P", key, "-s", std::to_string(hold.count()), "-p", key,
                                        "-s", std::to_string(pause.count())});
     }
     return run(command);
+}
+
+SessionKeyboard SwaySession::openKeyboard() const {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw std::system_error(errno, std::generic_category(), "socketpair");
+    }
+    // The keyboard's end is made its standard streams, which exec keeps open.
+    const pid_t keyboardProgram = launch({keyboard(), "-"}, environmentWith({}), ends[1]);
+    close(ends[1]);
+    return SessionKeyboard(SessionProgram(keyboardProgram), ends[0]);
 }
 
 std::string SwaySession::runtimeFolder() const {
@@ -184,7 +186,7 @@ std::vector<std::string> SwaySession::environmentWith(const Environment& environ
 }
 
 pid_t SwaySession::launch(const std::vector<std::string>& command,
-                          const std::vector<std::string>& environment) const {
+                          const std::vector<std::string>& environment, int standardStreams) const {
     const std::vector<char*> argv = processes::execArguments(command);
     const std::vector<char*> envp = processes::execArguments(environment);
     const std::string log =
@@ -200,9 +202,9 @@ pid_t SwaySession::launch(const std::vector<std::string>& command,
         }
         const int devNull = open("/dev/null", O_RDWR);
         const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(devNull, STDIN_FILENO);
-        dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
+        dup2(standardStreams >= 0 ? standardStreams : devNull, STDIN_FILENO);
+        dup2(standardStreams >= 0 ? standardStreams : output, STDOUT_FILENO);
         closefrom(STDERR_FILENO + 1);
         processes::restoreSignalsAsAShellLeavesThem();
         if (!takeOnItsUser()) {

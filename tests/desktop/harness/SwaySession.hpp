@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "SessionKeyboard.hpp"
 #include "SessionProgram.hpp"
 
 // A headless Wayland desktop for one test: sway with XWayland, on no screen and with no
@@ -47,14 +48,9 @@ public:
     SessionProgram type(const std::vector<std::string>& keys, std::chrono::milliseconds hold,
                         std::chrono::milliseconds pause) const;
 
-    // Types the keys as type() does for an X11 program that polls the keyboard, as the
-    // game does: each key is held until the program has seen it, and at least for hold.
-    // Typing ends early, with status 2, at a key that the X server does not take because
-    // no X11 window has the focus, and with status 3 at one that nothing polls for, as
-    // after game over; it ends with 0 once every key was seen.
-    SessionProgram typeUntilSeen(const std::vector<std::string>& keys,
-                                 std::chrono::milliseconds hold,
-                                 std::chrono::milliseconds pause) const;
+    // The virtual keyboard, opened to type key after key, each held until an X11 program
+    // that polls the keyboard, as the game does, has seen it.
+    SessionKeyboard openKeyboard() const;
 
     // Whether sway shows a window of an X11 program, which it can then give the focus.
     bool showsAnX11Window() const;
@@ -77,17 +73,16 @@ private:
     // Takes on the session's user, if it is another one.
     bool takeOnItsUser() const;
 
-    // Types the keys, each pressed with the keyboard program's option press.
-    SessionProgram typeWith(const std::string& press, const std::vector<std::string>& keys,
-                            std::chrono::milliseconds hold, std::chrono::milliseconds pause) const;
     // The session's XDG_RUNTIME_DIR, where sway makes its Wayland socket.
     std::string runtimeFolder() const;
     // The session's copy of the virtual keyboard program.
     std::string keyboard() const;
     // The variables of a program in the session: sway's own, and those given.
     std::vector<std::string> environmentWith(const Environment& environment) const;
+    // Starts the command with its standard input on /dev/null, or with both its standard
+    // input and output on the descriptor given.
     pid_t launch(const std::vector<std::string>& command,
-                 const std::vector<std::string>& environment) const;
+                 const std::vector<std::string>& environment, int standardStreams = -1) const;
 
     std::string home;
     uid_t user;

@@ -5,12 +5,18 @@
 // keymap of its own, which some XWayland versions never take on, and there 9 is Escape.
 //
 //   tileslide-virtual-keyboard [-s MS | -P KEY | -p KEY | -W KEY]...
+//   tileslide-virtual-keyboard -
 //
 // -s waits MS milliseconds, -P presses KEY and -p releases it, in the order given; keys are
 // named as xkb names their key symbols ("Left", "Return"). -W presses KEY and waits until
 // an X11 program polling the keyboard of the X display in DISPLAY, as the game does, has
 // seen it down; if the X server takes no press (no X11 window has the focus), or nothing
 // polls, it releases KEY and ends there, with status 2 or 3.
+//
+// Given -, it reads the same steps from standard input instead, one "OPTION VALUE" a line,
+// until the end of its input, and answers each on standard output once it is done: with
+// the status that -W would end with, 0 for the others. A step that fails does not end it
+// then, so that a test can type key after key on one keyboard, as a player does.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -131,22 +137,22 @@ int main(int argc, char** argv) {
         wl_display_flush(display);
     };
     std::unique_ptr<KeyboardQueries> queries;
-    int status = 0;
-    for (int index = 1; index + 1 < argc && status == 0; index += 2) {
-        const std::string option = argv[index];
-        const std::string value = argv[index + 1];
+    // Does one step; its status as -W gives it, or nothing when the step cannot be done.
+    const auto perform = [&](const std::string& option,
+                             const std::string& value) -> std::optional<int> {
         if (option == "-s") {
             wl_display_flush(display);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
-            continue;
+            return 0;
         }
         const auto code = keyCodeOf(keymap, value);
         if ((option != "-P" && option != "-p" && option != "-W") || !code) {
-            return fail("cannot type " + option + " " + value);
+            fail("cannot type " + option + " " + value);
+            return std::nullopt;
         }
         if (option != "-W") {
             send(*code, option == "-P");
-            continue;
+            return 0;
         }
         try {
             if (!queries) {
@@ -154,14 +160,33 @@ int main(int argc, char** argv) {
                 queries = std::make_unique<KeyboardQueries>(x != nullptr ? x : "");
             }
         } catch (const std::exception& error) {
-            return fail(error.what());
+            fail(error.what());
+            return std::nullopt;
         }
         // The X server numbers its keys 8 above the compositor's.
         queries->watch(*code + 8, true);
         send(*code, true);
-        status = statusOf(queries->waitUntilSeenDown(pressTakenWithin));
+        const int status = statusOf(queries->waitUntilSeenDown(pressTakenWithin));
         if (status != 0) {
             send(*code, false);
+        }
+        return status;
+    };
+    int status = 0;
+    if (argc == 2 && std::string(argv[1]) == "-") {
+        std::string option;
+        std::string value;
+        while (std::cin >> option >> value) {
+            const auto done = perform(option, value);
+            std::cout << done.value_or(1) << std::endl;
+        }
+    } else {
+        for (int index = 1; index + 1 < argc && status == 0; index += 2) {
+            const auto done = perform(argv[index], argv[index + 1]);
+            if (!done) {
+                return 1;
+            }
+            status = *done;
         }
     }
     wl_display_roundtrip(display);

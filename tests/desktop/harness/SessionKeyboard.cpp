@@ -1,0 +1,66 @@
+#include "SessionKeyboard.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Far longer than a step takes: the keyboard gives up on a press after three seconds.
+constexpr int answerTimeoutMs = 30000;
+
+}  // namespace
+
+SessionKeyboard::SessionKeyboard(SessionProgram program, int connection)
+    : program(std::move(program)), connection(connection) {}
+
+SessionKeyboard::SessionKeyboard(SessionKeyboard&& other) noexcept
+    : program(std::move(other.program)),
+      connection(std::exchange(other.connection, -1)),
+      unread(std::move(other.unread)) {}
+
+SessionKeyboard::~SessionKeyboard() {
+    // The end of its input ends the keyboard.
+    if (connection >= 0) {
+        close(connection);
+    }
+}
+
+bool SessionKeyboard::pressUntilSeen(const std::string& key) {
+    return ask("-W " + key) == 0;
+}
+
+void SessionKeyboard::release(const std::string& key) {
+    ask("-p " + key);
+}
+
+std::optional<int> SessionKeyboard::ask(const std::string& step) {
+    const std::string line = step + "\n";
+    // A keyboard that has ended gives an error here, not SIGPIPE.
+    if (send(connection, line.data(), line.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(line.size())) {
+        return std::nullopt;
+    }
+    for (;;) {
+        const auto end = unread.find('\n');
+        if (end != std::string::npos) {
+            const int status = std::atoi(unread.substr(0, end).c_str());
+            unread.erase(0, end + 1);
+            return status;
+        }
+        pollfd ready{connection, POLLIN, 0};
+        char buffer[64];
+        if (poll(&ready, 1, answerTimeoutMs) <= 0) {
+            return std::nullopt;
+        }
+        const ssize_t got = read(connection, buffer, sizeof buffer);
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        unread.append(buffer, static_cast<std::size_t>(got));
+    }
+}

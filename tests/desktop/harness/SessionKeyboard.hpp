@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "SessionProgram.hpp"
+
+// The session's virtual keyboard, kept open so that a test types key after key on it, as
+// a player does: each step is done, and answered, before the next is asked for. The
+// keyboard ends when this is destroyed.
+class SessionKeyboard {
+public:
+    // Takes over the keyboard program and the socket that is its standard input and output.
+    SessionKeyboard(SessionProgram program, int connection);
+    SessionKeyboard(SessionKeyboard&& other) noexcept;
+    SessionKeyboard& operator=(SessionKeyboard&&) = delete;
+    SessionKeyboard(const SessionKeyboard&) = delete;
+    SessionKeyboard& operator=(const SessionKeyboard&) = delete;
+    ~SessionKeyboard();
+
+    // Presses the key, named as xkb names it ("Left"), and holds it until an X11 program
+    // that polls the keyboard, as the game does, has seen it down: true then. False, with
+    // the key released, when the X server took no press because no X11 window has the
+    // focus, when nothing polled for it, or when the keyboard did not answer.
+    bool pressUntilSeen(const std::string& key);
+
+    void release(const std::string& key);
+
+private:
+    // Sends one step and waits for its answer: the keyboard's status for it, nothing if
+    // none came.
+    std::optional<int> ask(const std::string& step);
+
+    SessionProgram program;
+    int connection;
+    std::string unread;
+};

@@ -1,0 +1,145 @@
+#include "WaylandDesktop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "BoardText.hpp"
+#include "RequiredTests.hpp"
+#include "WaitUntil.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long each arrow is held at least, and the pause after it: a press and release at
+// the same instant falls between two of the game's questions.
+constexpr auto holdAtLeast = shortPress;
+constexpr auto pauseAfter = shortPress;
+
+}  // namespace
+
+void WaylandDesktop::SetUp() {
+    session = SwaySession::start(TILESLIDE_VIRTUAL_KEYBOARD);
+    if (!session) {
+        return skipOrFailWithout(SwaySession::whyNotStarted());
+    }
+}
+
+void WaylandDesktop::TearDown() {
+    if (HasFailure() && session) {
+        std::cout << "What the session's programs said:\n" << session->messages();
+    }
+}
+
+void WaylandDesktop::startGame(const Start& start) {
+    ShownProgram started = startUntilShown(start);
+    terminal.emplace(std::move(started.program));
+    readTheBoardsIn(started.shownIn);
+    // Longer than a board: xterm runs the game before its window is mapped, which on a
+    // fresh system under load, with the font cache still to be made, took over ten seconds.
+    ASSERT_NO_FATAL_FAILURE(expectTheStart(10s));
+    ASSERT_NO_FATAL_FAILURE(expectTheGameToGetTheKeys());
+}
+
+void WaylandDesktop::readTheBoardsIn(const std::string& file) {
+    shown.emplace(file);
+}
+
+GrowingText& WaylandDesktop::shownText() {
+    return shown->text();
+}
+
+void WaylandDesktop::pressAndRelease(const Arrow& arrow) {
+    keyboard().pressUntilSeen(arrow.keyName);
+    std::this_thread::sleep_for(holdAtLeast);
+    keyboard().release(arrow.keyName);
+    std::this_thread::sleep_for(pauseAfter);
+}
+
+std::string WaylandDesktop::install() {
+    const std::string prefix = inFolder("prefix");
+    const std::string command = "'" TILESLIDE_CMAKE "' --install '" TILESLIDE_BUILD_DIR
+                                "' --prefix '" +
+                                prefix + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return prefix;
+}
+
+std::string WaylandDesktop::inFolder(const std::string& name) const {
+    return session->folder() + "/" + name;
+}
+
+SwaySession::Environment WaylandDesktop::xtermLoggingTo(const std::string& log) const {
+    const std::string resources = inFolder("xterm.resources");
+    std::ofstream(resources) << "*logging: true\n*logFile: " << log << "\n";
+    // A copy of the guard in the session's folder, which its user can read: the build's
+    // own folder may not be readable by that user (a checkout under /root), and a guard
+    // the loader cannot open is named by it in every line the terminal shows.
+    const std::string guard = inFolder("xterm-log-guard.so");
+    if (!std::filesystem::exists(guard)) {
+        std::filesystem::copy_file(TILESLIDE_XTERM_LOG_GUARD, guard);
+    }
+    return {{"XENVIRONMENT", resources}, {"LD_PRELOAD", guard}};
+}
+
+WaylandDesktop::ShownProgram WaylandDesktop::startUntilShown(const Start& start) {
+    // Under load, sway 1.10 at times never shows a new X11 window: XWayland's window
+    // manager lists it, but it is never mapped, and no key can reach it. The program is
+    // then ended and started again, with files of the new attempt's own.
+    for (int attempt = 0;; ++attempt) {
+        ShownProgram started = start(attempt);
+        bool windowShown = false;
+        // Longer than xterm takes on a fresh system under load, font cache and all.
+        waitUntil(
+            [&] {
+                windowShown = session->showsAnX11Window();
+                return windowShown || !started.program.isRunning();
+            },
+            30s, 100ms);
+        if (windowShown || attempt == 2) {
+            return started;
+        }
+        std::cout << "sway showed no window of the X11 program; it is started again\n";
+    }
+}
+
+void WaylandDesktop::expectTheGameToGetTheKeys() {
+    // Every board that comes must be a move to the left. A press that the X server does
+    // not take went to another window.
+    bool moved = false;
+    std::string wrongBoard;
+    waitUntil(
+        [&] {
+            const bool seen = keyboard().pressUntilSeen(arrows::left.keyName);
+            std::this_thread::sleep_for(holdAtLeast);
+            keyboard().release(arrows::left.keyName);
+            // Once the game has seen the press, its board must come.
+            for (auto block = shownText().nextBlock(seen ? boardTimeout : 300ms); block;
+                 block = shownText().nextBlock(300ms)) {
+                const auto after = boards::parseBlock(*block);
+                wrongBoard = after ? boards::whyNotOneMove(board, kbdh::Left, *after)
+                                   : "not a board block:\n" + *block;
+                if (!wrongBoard.empty()) {
+                    return true;
+                }
+                board = *after;
+                moved = true;
+            }
+            return moved;
+        },
+        60s, std::chrono::milliseconds::zero());
+    ASSERT_EQ(wrongBoard, "");
+    ASSERT_TRUE(moved) << "no key reached the game";
+}
+
+SessionKeyboard& WaylandDesktop::keyboard() {
+    if (!virtualKeyboard) {
+        virtualKeyboard.emplace(session->openKeyboard());
+    }
+    return *virtualKeyboard;
+}
