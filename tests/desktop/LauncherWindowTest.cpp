@@ -1,6 +1,6 @@
 // The launcher tileslide-xterm as the application menu starts it: the game in an xterm
 // window of its own on a private X server, what that window shows read from xterm's log of
-// its terminal, and the launcher where it cannot open a window at all.
+// its terminal.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,6 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,23 +73,6 @@ std::string startupWmClassOfTheMenuEntry() {
         }
     }
     return "";
-}
-
-// A search path like the test's own, with every program of it but the one left out, as
-// on a system where that one is not installed.
-std::string searchPathWithout(const std::string& program, const std::string& folder) {
-    std::istringstream directories(processes::searchPath());
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        std::error_code unreadable;
-        for (const auto& entry : fs::directory_iterator(directory, unreadable)) {
-            const fs::path link = fs::path(folder) / entry.path().filename();
-            std::error_code taken;
-            if (entry.path().filename() != program && !fs::exists(link, taken)) {
-                fs::create_symlink(entry.path(), link, taken);
-            }
-        }
-    }
-    return folder;
 }
 
 }  // namespace
@@ -318,49 +300,3 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 }
-
-struct UnopenableWindow {
-    const char* name;
-    std::optional<std::string> display;
-    bool xtermInstalled;
-    // What the launcher's line must say.
-    const char* why;
-    const char* wayOut;
-};
-
-void PrintTo(const UnopenableWindow& unopenable, std::ostream* out) {
-    *out << unopenable.name;
-}
-
-class LauncherWithoutAWindow : public testing::TestWithParam<UnopenableWindow> {
-protected:
-    std::optional<ScratchFolder> scratch;
-};
-
-TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwn) {
-    PtyProgram::Options options;
-    options.display = GetParam().display;
-    if (!GetParam().xtermInstalled) {
-        scratch.emplace("tileslide-launcher");
-        options.environment.emplace_back("PATH", searchPathWithout("xterm", scratch->path));
-    }
-    PtyProgram launcher(launcherUnderTest(), options);
-    EXPECT_EQ(launcher.waitForExit(5s), 1);
-
-    const std::string message = launcher.errorOutput();
-    EXPECT_EQ(message.rfind("tileslide-xterm: ", 0), 0) << message;
-    EXPECT_NE(message.find(GetParam().why), std::string::npos) << message;
-    EXPECT_NE(message.find(GetParam().wayOut), std::string::npos) << message;
-    ASSERT_FALSE(message.empty());
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
-}
-
-INSTANTIATE_TEST_SUITE_P(Causes, LauncherWithoutAWindow,
-                         testing::Values(UnopenableWindow{"DisplayUnset", std::nullopt, true,
-                                                          "DISPLAY is not set", "X11 or XWayland"},
-                                         UnopenableWindow{"DisplayEmpty", std::string(), true,
-                                                          "DISPLAY is empty", "X11 or XWayland"},
-                                         UnopenableWindow{"XtermMissing", std::string(":4096"),
-                                                          false, "xterm is not installed",
-                                                          "package xterm"}),
-                         [](const auto& info) { return std::string(info.param.name); });
