@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,8 +13,11 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BoardText.hpp"
@@ -61,6 +65,46 @@ void writeProgram(const fs::path& path, const std::string& text) {
 std::string contentsOf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The parent and the state of the process, as /proc shows them; nothing once it is gone.
+std::optional<std::pair<pid_t, char>> parentAndStateOf(pid_t pid) {
+    const std::string stat = contentsOf("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) {
+        return std::nullopt;
+    }
+    // After the command name, which may hold anything: the state, then the parent.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return std::make_pair(parent, state);
+}
+
+// The game that xterm runs in its window: the process named tileslide whose parent, the
+// shell in the window's terminal, xterm started. That terminal is a session of its own.
+std::optional<pid_t> gameRunBy(pid_t xterm) {
+    std::error_code unreadable;
+    for (const auto& entry : fs::directory_iterator("/proc", unreadable)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos ||
+            contentsOf(entry.path() / "comm") != "tileslide\n") {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stoi(name));
+        const auto shell = parentAndStateOf(pid);
+        const auto terminal = shell ? parentAndStateOf(shell->first) : std::nullopt;
+        if (terminal && terminal->first == xterm) {
+            return pid;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the process has ended: it is gone, or a zombie that its parent has yet to reap.
+bool hasEnded(pid_t pid) {
+    const auto process = parentAndStateOf(pid);
+    return !process || process->second == 'Z';
 }
 
 // The window class that the menu entry tells the desktop to expect of its window.
@@ -190,7 +234,13 @@ TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStay
 
 TEST_F(LauncherWindow, OneCloseMidGameEndsTheGameAndShutsTheWindow) {
     ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
+    const auto xterm = game->processNamed("xterm");
+    ASSERT_TRUE(xterm.has_value()) << "no xterm running";
+    const auto played = gameRunBy(*xterm);
+    ASSERT_TRUE(played.has_value()) << "no game running in the window";
     expectOneCloseToShutTheWindow();
+    EXPECT_TRUE(waitUntil([&] { return hasEnded(*played); }, windowTimeout))
+        << "the game still runs after its window closed";
 }
 
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
