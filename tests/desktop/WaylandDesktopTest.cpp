@@ -177,7 +177,7 @@ protected:
     boards::Cells board;
 };
 
-TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpen) {
+TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpenUntilClosed) {
     const std::string prefix = install();
     const auto command = execCommandOf(prefix + "/share/applications/tileslide.desktop");
     ASSERT_EQ(command, std::vector<std::string>{prefix + "/bin/tileslide-xterm"});

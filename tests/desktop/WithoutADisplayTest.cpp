@@ -98,7 +98,7 @@ void PrintTo(const MissingDisplay& missing, std::ostream* out) {
 
 class ProgramWithoutDisplay : public WithoutADisplay<MissingDisplay> {};
 
-TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAndSaysWhyOnStandardError) {
+TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAfterOneLineOnStandardErrorSayingWhyAndWhatToDo) {
     EXPECT_EQ(runToItsEnd(programUnderTest()), 1);
     EXPECT_EQ(program->output().rest(100ms), "") << "nothing on standard output";
 
@@ -144,7 +144,7 @@ protected:
     std::optional<ScratchFolder> scratch;
 };
 
-TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwn) {
+TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwnSayingWhyAndWhatToDo) {
     PtyProgram::Options options;
     if (!GetParam().xtermInstalled) {
         scratch.emplace("tileslide-launcher");
