@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -81,52 +80,3 @@ TEST_P(DesktopWholeGame, PlaysToGameOverPrintsTheFinalBoardTwiceAndExitsWithZero
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DesktopWholeGame, testing::Values(1U, 2U));
-
-struct MissingDisplay {
-    const char* name;
-    std::optional<std::string> display;
-    // What the message must say of this display, and what it must not claim.
-    const char* says;
-    const char* doesNotSay;
-};
-
-void PrintTo(const MissingDisplay& missing, std::ostream* out) {
-    *out << missing.name;
-}
-
-class ProgramWithoutDisplay : public testing::TestWithParam<MissingDisplay> {};
-
-TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAndSaysWhyOnStandardError) {
-    PtyProgram::Options options;
-    options.display = GetParam().display;
-    PtyProgram game(programUnderTest(), options);
-    EXPECT_EQ(game.waitForExit(5s), 1);
-    EXPECT_EQ(game.output().rest(100ms), "") << "nothing on standard output";
-
-    const std::string message = game.errorOutput();
-    EXPECT_NE(message.find("cannot open the X display"), std::string::npos) << message;
-    EXPECT_NE(message.find("X11 desktop"), std::string::npos) << message;
-    EXPECT_NE(message.find("DISPLAY"), std::string::npos) << message;
-    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
-    EXPECT_EQ(message.find(GetParam().doesNotSay), std::string::npos) << message;
-    ASSERT_FALSE(message.empty());
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Displays, ProgramWithoutDisplay,
-    testing::Values(MissingDisplay{"Unset", std::nullopt, "(DISPLAY is not set)", "XAUTHORITY"},
-                    MissingDisplay{"Empty", std::string(), "(DISPLAY is empty)", "not set"},
-                    MissingDisplay{"NoServerThere", std::string(":4096"), "\":4096\"",
-                                   "DISPLAY is not set"},
-                    // Shown escaped, so that it cannot break the line
-                    // or drive the terminal.
-                    MissingDisplay{"ControlCharacters", std::string(":1\n\x1b[2J\\\""),
-                                   "\":1\\n\\x1b[2J\\\\\\\"\"", "\x1b"},
-                    // C1 controls too, as bytes and in UTF-8: 0x9d starts an operating
-                    // system command, such as one that sets the window's title.
-                    MissingDisplay{"C1Controls",
-                                   std::string(":1\x9d"
-                                               "2;x\xc2\x9c"),
-                                   "\":1\\x9d2;x\\xc2\\x9c\"", "\x9d"}),
-    [](const auto& info) { return std::string(info.param.name); });

@@ -141,7 +141,7 @@ TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsTheGameAtOnceNamingItsCause)
     expectItLeftEarlySaying(*game, "No space left on device");
 }
 
-TEST_F(DesktopGame, ClosedStandardOutputEndsItAtOnceWithStatusOne) {
+TEST_F(DesktopGame, ClosedStandardOutputEndsTheGameAtOnceWithStatusOneAndALineSayingSo) {
     launchGame(withStreams(Stream::Closed, Stream::Closed));
 
     expectItLeftEarlySaying(*game, "standard output is closed");

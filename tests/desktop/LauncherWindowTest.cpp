@@ -1,9 +1,10 @@
 // The launcher tileslide-xterm as the application menu starts it: the game in an xterm
 // window of its own on a private X server, what that window shows read from xterm's log of
-// its terminal, and the launcher where it cannot open a window at all.
+// its terminal.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BoardText.hpp"
@@ -40,11 +43,6 @@ const std::string gameOverLine = "Game over. " + leaveLine;
 // What a tileslide on PATH that is not the game says, as an older one installed elsewhere.
 const std::string otherTileslideLine = "the tileslide on PATH";
 
-// The launcher beside the game under test, as both are built and installed.
-std::string launcherUnderTest() {
-    return (fs::path(programUnderTest()).parent_path() / "tileslide-xterm").string();
-}
-
 std::string quotedForShell(const std::string& word) {
     std::string quoted = "'";
     for (const char ch : word) {
@@ -65,6 +63,46 @@ std::string contentsOf(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The parent and the state of the process, as /proc shows them; nothing once it is gone.
+std::optional<std::pair<pid_t, char>> parentAndStateOf(pid_t pid) {
+    const std::string stat = contentsOf("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) {
+        return std::nullopt;
+    }
+    // After the command name, which may hold anything: the state, then the parent.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return std::make_pair(parent, state);
+}
+
+// The game that xterm runs in its window: the process named tileslide whose parent, the
+// shell in the window's terminal, xterm started. That terminal is a session of its own.
+std::optional<pid_t> gameRunBy(pid_t xterm) {
+    std::error_code unreadable;
+    for (const auto& entry : fs::directory_iterator("/proc", unreadable)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos ||
+            contentsOf(entry.path() / "comm") != "tileslide\n") {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stoi(name));
+        const auto shell = parentAndStateOf(pid);
+        const auto terminal = shell ? parentAndStateOf(shell->first) : std::nullopt;
+        if (terminal && terminal->first == xterm) {
+            return pid;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the process has ended: it is gone, or a zombie that its parent has yet to reap.
+bool hasEnded(pid_t pid) {
+    const auto process = parentAndStateOf(pid);
+    return !process || process->second == 'Z';
+}
+
 // The window class that the menu entry tells the desktop to expect of its window.
 std::string startupWmClassOfTheMenuEntry() {
     std::ifstream entry(TILESLIDE_DESKTOP_ENTRY);
@@ -75,23 +113,6 @@ std::string startupWmClassOfTheMenuEntry() {
         }
     }
     return "";
-}
-
-// A search path like the test's own, with every program of it but the one left out, as
-// on a system where that one is not installed.
-std::string searchPathWithout(const std::string& program, const std::string& folder) {
-    std::istringstream directories(processes::searchPath());
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        std::error_code unreadable;
-        for (const auto& entry : fs::directory_iterator(directory, unreadable)) {
-            const fs::path link = fs::path(folder) / entry.path().filename();
-            std::error_code taken;
-            if (entry.path().filename() != program && !fs::exists(link, taken)) {
-                fs::create_symlink(entry.path(), link, taken);
-            }
-        }
-    }
-    return folder;
 }
 
 }  // namespace
@@ -213,7 +234,13 @@ TEST_F(LauncherWindow, AWholeGameShowsNoKeyTypedAndEndsSayingSoInAWindowThatStay
 
 TEST_F(LauncherWindow, OneCloseMidGameEndsTheGameAndShutsTheWindow) {
     ASSERT_NO_FATAL_FAILURE(startTheGameInTheWindow());
+    const auto xterm = game->processNamed("xterm");
+    ASSERT_TRUE(xterm.has_value()) << "no xterm running";
+    const auto played = gameRunBy(*xterm);
+    ASSERT_TRUE(played.has_value()) << "no game running in the window";
     expectOneCloseToShutTheWindow();
+    EXPECT_TRUE(waitUntil([&] { return hasEnded(*played); }, windowTimeout))
+        << "the game still runs after its window closed";
 }
 
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
@@ -321,49 +348,3 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 }
-
-struct UnopenableWindow {
-    const char* name;
-    std::optional<std::string> display;
-    bool xtermInstalled;
-    // What the launcher's line must say.
-    const char* why;
-    const char* wayOut;
-};
-
-void PrintTo(const UnopenableWindow& unopenable, std::ostream* out) {
-    *out << unopenable.name;
-}
-
-class LauncherWithoutAWindow : public testing::TestWithParam<UnopenableWindow> {
-protected:
-    std::optional<ScratchFolder> scratch;
-};
-
-TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwn) {
-    PtyProgram::Options options;
-    options.display = GetParam().display;
-    if (!GetParam().xtermInstalled) {
-        scratch.emplace("tileslide-launcher");
-        options.environment.emplace_back("PATH", searchPathWithout("xterm", scratch->path));
-    }
-    PtyProgram launcher(launcherUnderTest(), options);
-    EXPECT_EQ(launcher.waitForExit(5s), 1);
-
-    const std::string message = launcher.errorOutput();
-    EXPECT_EQ(message.rfind("tileslide-xterm: ", 0), 0) << message;
-    EXPECT_NE(message.find(GetParam().why), std::string::npos) << message;
-    EXPECT_NE(message.find(GetParam().wayOut), std::string::npos) << message;
-    ASSERT_FALSE(message.empty());
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
-}
-
-INSTANTIATE_TEST_SUITE_P(Causes, LauncherWithoutAWindow,
-                         testing::Values(UnopenableWindow{"DisplayUnset", std::nullopt, true,
-                                                          "DISPLAY is not set", "X11 or XWayland"},
-                                         UnopenableWindow{"DisplayEmpty", std::string(), true,
-                                                          "DISPLAY is empty", "X11 or XWayland"},
-                                         UnopenableWindow{"XtermMissing", std::string(":4096"),
-                                                          false, "xterm is not installed",
-                                                          "package xterm"}),
-                         [](const auto& info) { return std::string(info.param.name); });

@@ -396,7 +396,7 @@ protected:
     }
 };
 
-TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsAndLeavesTheModesAsTheyWere) {
+TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsEndsWithItsStatusAndLeavesTheModesAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(startTheShell(command().echoAtTheStart));
     ASSERT_NO_FATAL_FAILURE(typeCommandStartingTheGame(command().line));
     ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
@@ -448,7 +448,7 @@ protected:
     PlayScriptInTheBackgroundOfAShell() : PlayScriptFromAShell(GetParam()) {}
 };
 
-TEST_P(PlayScriptInTheBackgroundOfAShell, PlaysAndLeavesTheTerminalAlone) {
+TEST_P(PlayScriptInTheBackgroundOfAShell, StartsTheGameAndLeavesTheTerminalAlone) {
     ASSERT_NO_FATAL_FAILURE(startTheShell());
     // The shell's prompt may come between the lines of a board, but not within one.
     ASSERT_NO_FATAL_FAILURE(typeCommandStartingTheGame(playScript.line + " &"));
@@ -630,7 +630,7 @@ protected:
     }
 };
 
-TEST_P(PlayScriptInATerminal, PlaysThereOrLeavesItsPlaceToTheLauncher) {
+TEST_P(PlayScriptInATerminal, StartsTheGameThereOrLeavesItsPlaceToTheLauncher) {
     const TestWindow window(server->display());
     const std::vector<std::string> playScript = {TILESLIDE_PLAY_SCRIPT, buildFolder().string()};
     if (GetParam().opensXterm) {

@@ -41,7 +41,7 @@ std::vector<std::string> execCommandOf(const std::string& entry) {
 
 }  // namespace
 
-TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpen) {
+TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpenUntilClosed) {
     const std::string prefix = install();
     const auto command = execCommandOf(prefix + "/share/applications/tileslide.desktop");
     ASSERT_EQ(command, std::vector<std::string>{prefix + "/bin/tileslide-xterm"});

@@ -45,7 +45,7 @@ protected:
     ConsoleController controller;
 };
 
-TEST_F(ConsoleModule, PollsLeftRightUpDownInThatOrderUntilAnArrowIsDown) {
+TEST_F(ConsoleModule, PollsLeftRightUpDownInThatOrderUntilAnArrowIsDownThenOnlyThatArrow) {
     keyboard.hold({}, 8);
     keyboard.hold({kbdh::downArrowKey}, 10);
 

@@ -112,10 +112,14 @@ TEST(GridProperties, SwipedBoardIsStableUnderTheSameSwipeOrMergesFurther) {
     // A second swipe the same way moves nothing unless the first one left equal neighbours.
     RandomBoards random(5);
     for (int n = 0; n < boardsPerProperty; ++n) {
-        const Cells once = swiped(random.next(), kbdh::Right);
-        const Cells twice = swiped(once, kbdh::Right);
-        if (tilesOn(twice) == tilesOn(once)) {
-            ASSERT_EQ(twice, once) << boards::toString(once);
+        const Cells board = random.next();
+        for (const kbdh::Direction direction : allDirections) {
+            const Cells once = swiped(board, direction);
+            const Cells twice = swiped(once, direction);
+            if (tilesOn(twice) == tilesOn(once)) {
+                ASSERT_EQ(twice, once) << boards::toString(once) << "swiped "
+                                       << boards::toString(direction) << " again";
+            }
         }
     }
 }

@@ -9,7 +9,7 @@
 
 using boards::gridFrom;
 
-TEST(GridRender, FirstBoardOfAGame) {
+TEST(GridRender, FirstBoardOfAGameShowsItsTwoInOneCharacterCells) {
     Grid grid;
     grid.setCell(1, 2, 2);
     EXPECT_EQ(grid.description(),
@@ -40,7 +40,7 @@ TEST(GridRender, TwoDigitTileWidensEveryCell) {
               "\n");
 }
 
-TEST(GridRender, FourDigitTileGivesABorderOfTwentyFiveDashes) {
+TEST(GridRender, FourDigitTileWidensEveryCellAndTheBorderToTwentyFiveDashes) {
     Grid grid = gridFrom({{0, 0, 0, 0}, {0, 1024, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}});
     EXPECT_EQ(grid.maxStrLenInGrid(), 4);
     EXPECT_EQ(grid.description(),

@@ -65,7 +65,7 @@ TEST_P(GridLineRules, SwipeLineSlidesAndMergesTowardTheHighEnd) {
     EXPECT_EQ(Grid().swipeLine(GetParam().line), GetParam().towardHighEnd);
 }
 
-TEST_P(GridLineRules, RowsSwipedRightAndLeft) {
+TEST_P(GridLineRules, RowsSwipedRightAndLeftSlideAndMergeTowardTheHighAndTheLowEnd) {
     Grid right = gridFrom(everyRowIs(GetParam().line));
     right.swipeRight();
     EXPECT_EQ(cellsOf(right), everyRowIs(GetParam().towardHighEnd));
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(LineTable, GridLineRules,
                                          LineCase{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}),
                          [](const auto& info) { return "Line_" + joined(info.param.line, "_"); });
 
-TEST(GridLine, MergedTileIsNotComparedAgainInTheSameMerge) {
+TEST(GridLine, MergedTileIsNotMergedAgainInTheSamePass) {
     EXPECT_EQ(Grid().mergeLine({0, 4, 4, 8}), (Line{0, 0, 8, 8}));
     EXPECT_EQ(Grid().mergeLine({2, 2, 2, 2}), (Line{0, 4, 0, 4}));
 }
