@@ -63,20 +63,6 @@ std::string contentsOf(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The parent and the state of the process, as /proc shows them; nothing once it is gone.
-std::optional<std::pair<pid_t, char>> parentAndStateOf(pid_t pid) {
-    const std::string stat = contentsOf("/proc/" + std::to_string(pid) + "/stat");
-    if (stat.empty()) {
-        return std::nullopt;
-    }
-    // After the command name, which may hold anything: the state, then the parent.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-    char state = 0;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    return std::make_pair(parent, state);
-}
-
 // The game that xterm runs in its window: the process named tileslide whose parent, the
 // shell in the window's terminal, xterm started. That terminal is a session of its own.
 std::optional<pid_t> gameRunBy(pid_t xterm) {
@@ -88,9 +74,9 @@ std::optional<pid_t> gameRunBy(pid_t xterm) {
             continue;
         }
         const pid_t pid = static_cast<pid_t>(std::stoi(name));
-        const auto shell = parentAndStateOf(pid);
-        const auto terminal = shell ? parentAndStateOf(shell->first) : std::nullopt;
-        if (terminal && terminal->first == xterm) {
+        const auto shell = processes::stateOf(pid);
+        const auto terminal = shell ? processes::stateOf(shell->parent) : std::nullopt;
+        if (terminal && terminal->parent == xterm) {
             return pid;
         }
     }
@@ -99,8 +85,8 @@ std::optional<pid_t> gameRunBy(pid_t xterm) {
 
 // Whether the process has ended: it is gone, or a zombie that its parent has yet to reap.
 bool hasEnded(pid_t pid) {
-    const auto process = parentAndStateOf(pid);
-    return !process || process->second == 'Z';
+    const auto process = processes::stateOf(pid);
+    return !process || process->state == 'Z';
 }
 
 // The window class that the menu entry tells the desktop to expect of its window.

@@ -184,32 +184,6 @@ NextCommandsView viewIn(const std::string& text) {
     return view;
 }
 
-// A process as /proc shows it: its state, its group, and the group in front of its
-// terminal.
-struct ProcessState {
-    char state = 0;
-    pid_t group = 0;
-    pid_t foregroundGroup = 0;
-};
-
-std::optional<ProcessState> stateOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return std::nullopt;
-    }
-    // After the command name, which may hold anything: state, parent, group, session,
-    // terminal, the terminal's foreground group.
-    std::istringstream fields(line.substr(line.rfind(')') + 1));
-    ProcessState process;
-    pid_t parent = 0;
-    pid_t session = 0;
-    int terminal = 0;
-    fields >> process.state >> parent >> process.group >> session >> terminal >>
-        process.foregroundGroup;
-    return process;
-}
-
 }  // namespace
 
 // The built game in a folder of the test's own whose path has a space, as a player's
@@ -297,13 +271,14 @@ protected:
         std::optional<pid_t> left;
         ASSERT_TRUE(waitUntil([&] { return !(left = game->processNamed(process)); }, boardTimeout))
             << process << " is still running, in state "
-            << stateOf(*left).value_or(ProcessState{}).state;
+            << processes::stateOf(*left).value_or(processes::ProcessState{}).state;
     }
 
     // The game's process as /proc shows it.
-    ProcessState gameState() {
+    processes::ProcessState gameState() {
         const auto pid = game->processNamed("tileslide");
-        return pid ? stateOf(*pid).value_or(ProcessState{}) : ProcessState{};
+        return pid ? processes::stateOf(*pid).value_or(processes::ProcessState{})
+                   : processes::ProcessState{};
     }
 
     // Ctrl-Z, and waits until the game is stopped and the shell has the terminal again.
@@ -311,7 +286,7 @@ protected:
         game->type("\x1a");
         ASSERT_TRUE(waitUntil(
             [&] {
-                const ProcessState state = gameState();
+                const processes::ProcessState state = gameState();
                 return state.state == 'T' && state.foregroundGroup != state.group;
             },
             boardTimeout))
@@ -326,7 +301,7 @@ protected:
         ASSERT_TRUE(waitUntil(
             [&] {
                 game->output().readFor(0ms);
-                const ProcessState state = gameState();
+                const processes::ProcessState state = gameState();
                 return state.state != 'T' &&
                        (command != "fg" || state.foregroundGroup == state.group);
             },

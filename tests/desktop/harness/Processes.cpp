@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "WaitUntil.hpp"
@@ -45,6 +46,23 @@ void restoreSignalsAsAShellLeavesThem() {
     for (const int reset : {SIGPIPE, SIGINT, SIGQUIT}) {
         signal(reset, SIG_DFL);
     }
+}
+
+std::optional<ProcessState> stateOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return std::nullopt;
+    }
+    // After the command name, which may hold anything: state, parent, group, session,
+    // terminal, the terminal's foreground group.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    ProcessState process;
+    pid_t session = 0;
+    int terminal = 0;
+    fields >> process.state >> process.parent >> process.group >> session >> terminal >>
+        process.foregroundGroup;
+    return process;
 }
 
 std::optional<int> statusOfEnded(pid_t pid) {

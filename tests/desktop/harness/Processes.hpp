@@ -24,6 +24,18 @@ std::vector<char*> execArguments(const std::vector<std::string>& words);
 // runner set for itself (run in the background of a script, it has the two ignored).
 void restoreSignalsAsAShellLeavesThem();
 
+// A process as /proc shows it: its state ('R', 'S', 'T' when stopped, 'Z' once ended and
+// not yet reaped), its parent, its group, and the group in front of its terminal.
+struct ProcessState {
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    pid_t foregroundGroup = 0;
+};
+
+// The process's state; nothing once it is gone.
+std::optional<ProcessState> stateOf(pid_t pid);
+
 // The status of a child that has ended, as a shell gives it: the exit status, or 128 + the
 // signal; nothing while it runs. The child is left a zombie, unreaped: until then its number stays
 // its own, and is neither a new process's nor a new process group's or session's.
