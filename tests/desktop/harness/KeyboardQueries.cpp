@@ -27,6 +27,9 @@ constexpr std::chrono::milliseconds noPolling{500};
 // The size of the answer to QueryKeymap: a reply header, then a bit for each key code.
 constexpr unsigned long keymapAnswerBytes = 40;
 
+// Far longer than the server takes to start or end a recording.
+constexpr std::chrono::seconds recordingTimeout{10};
+
 void takeRecorded(XPointer closure, XRecordInterceptData* recorded) {
     reinterpret_cast<KeyboardQueries*>(closure)->take(recorded->id_base, recorded->category,
                                                       recorded->data, recorded->data_len * 4);
@@ -57,12 +60,10 @@ KeyboardQueries::KeyboardQueries(const std::string& display)
     context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
     XFree(range);
     XSync(control, False);
-    XRecordEnableContextAsync(data, context, takeRecorded, reinterpret_cast<XPointer>(this));
-    XFlush(data);
 }
 
 KeyboardQueries::~KeyboardQueries() {
-    XRecordDisableContext(control, context);
+    stopRecording();
     XRecordFreeContext(control, context);
     XSync(control, False);
     XCloseDisplay(data);
@@ -70,6 +71,7 @@ KeyboardQueries::~KeyboardQueries() {
 }
 
 void KeyboardQueries::watch(unsigned keycode, bool pressToCome) {
+    startRecording();
     watched = keycode;
     this->pressToCome = pressToCome;
     pressTaken = false;
@@ -81,6 +83,13 @@ void KeyboardQueries::watch(unsigned keycode, bool pressToCome) {
 }
 
 KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout,
+                                                            bool endsOnceNotPolled) {
+    const Outcome outcome = waitForTheAnswers(timeout, endsOnceNotPolled);
+    stopRecording();
+    return outcome;
+}
+
+KeyboardQueries::Outcome KeyboardQueries::waitForTheAnswers(Duration timeout,
                                                             bool endsOnceNotPolled) {
     Outcome outcome = Outcome::PressNotTaken;
     bool down = false;
@@ -107,6 +116,38 @@ KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout,
     return down ? Outcome::NotSeen : Outcome::PressNotTaken;
 }
 
+void KeyboardQueries::startRecording() {
+    if (recording) {
+        return;
+    }
+    XRecordEnableContextAsync(data, context, takeRecorded, reinterpret_cast<XPointer>(this));
+    XFlush(data);
+    // The server starts the stream with a first reply of its own: from then on, it records
+    // every request that it has yet to dispatch, the watch's mark among them.
+    waitUntil(
+        [&] {
+            readFor(Duration(10));
+            return recording;
+        },
+        recordingTimeout, Duration::zero());
+}
+
+void KeyboardQueries::stopRecording() {
+    if (!recording) {
+        return;
+    }
+    XRecordDisableContext(control, context);
+    XSync(control, False);
+    // The stream ends with a last reply; until it has come, the context cannot be enabled
+    // again.
+    waitUntil(
+        [&] {
+            readFor(Duration(10));
+            return !recording;
+        },
+        recordingTimeout, Duration::zero());
+}
+
 void KeyboardQueries::readFor(Duration time) {
     pollfd ready{ConnectionNumber(data), POLLIN, 0};
     poll(&ready, 1, static_cast<int>(time.count()));
@@ -115,6 +156,10 @@ void KeyboardQueries::readFor(Duration time) {
 
 void KeyboardQueries::take(unsigned long client, int category, const unsigned char* recorded,
                            unsigned long length) {
+    if (category == XRecordStartOfData || category == XRecordEndOfData) {
+        recording = category == XRecordStartOfData;
+        return;
+    }
     if (category == XRecordFromClient && length > 0 && recorded[0] == X_NoOperation) {
         ++marksSeen;
         lastAnswer = Clock::now();

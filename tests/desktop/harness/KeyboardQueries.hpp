@@ -46,12 +46,24 @@ public:
     void take(unsigned long client, int category, const unsigned char* data, unsigned long length);
 
 private:
+    // The server records only while a key is watched. A game polls the keyboard many
+    // times a millisecond, and a recording left unread between two presses grows in the
+    // server without bound: Xvfb 21.1.7 then spent all its time trying to write it out,
+    // answering no one, and a test waited on it until its time limit.
+    void startRecording();
+    void stopRecording();
+
+    // Waits for the answers as waitUntilSeenDown() does, while the server records.
+    Outcome waitForTheAnswers(Duration timeout, bool endsOnceNotPolled);
+
     // Takes in what has come from the server, waiting at most the given time for it.
     void readFor(Duration time);
 
     _XDisplay* control;
     _XDisplay* data;
     unsigned long context = 0;
+    // Whether the server is recording: between the stream's first reply and its last.
+    bool recording = false;
 
     // Marks sent, and marks seen come back: a mark is a request that only this watch makes.
     unsigned long marksSent = 0;
