@@ -43,7 +43,8 @@ done
 passed=0
 for run in $(seq "$runs"); do
     # In the background, so that a signal ends the wait at once and the trap runs.
-    ctest --test-dir "$build" -L desktop --output-on-failure >"$log" 2>&1 &
+    # Side by side, as make test runs them.
+    ctest --test-dir "$build" -L desktop -j "$(nproc)" --output-on-failure >"$log" 2>&1 &
     tests=$!
     if ! wait "$tests"; then
         cat "$log"
