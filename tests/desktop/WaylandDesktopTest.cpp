@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -167,6 +168,10 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
             typing.waitForExit(typingTimeout);
             // The shell opens the note as soon as it has read the line.
             started = note.waitUntilMade(2s);
+        }
+        if (!started) {
+            // Said at once, since the game's start is read, and found missing, first.
+            std::cout << "Enter did not reach the terminal\n";
         }
         return ShownProgram{std::move(foot), log};
     }));
