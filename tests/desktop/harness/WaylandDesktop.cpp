@@ -55,10 +55,15 @@ GrowingText& WaylandDesktop::shownText() {
 }
 
 void WaylandDesktop::pressAndRelease(const Arrow& arrow) {
-    keyboard().pressUntilSeen(arrow.keyName);
+    typeSeen(arrow);
+}
+
+bool WaylandDesktop::typeSeen(const Arrow& arrow) {
+    const bool seen = keyboard().pressUntilSeen(arrow.keyName);
     std::this_thread::sleep_for(holdAtLeast);
     keyboard().release(arrow.keyName);
     std::this_thread::sleep_for(pauseAfter);
+    return seen;
 }
 
 std::string WaylandDesktop::install() {
@@ -115,9 +120,7 @@ void WaylandDesktop::expectTheGameToGetTheKeys() {
     std::string wrongBoard;
     waitUntil(
         [&] {
-            const bool seen = keyboard().pressUntilSeen(arrows::left.keyName);
-            std::this_thread::sleep_for(holdAtLeast);
-            keyboard().release(arrows::left.keyName);
+            const bool seen = typeSeen(arrows::left);
             // Once the game has seen the press, its board must come.
             for (auto block = shownText().nextBlock(seen ? boardTimeout : 300ms); block;
                  block = shownText().nextBlock(300ms)) {

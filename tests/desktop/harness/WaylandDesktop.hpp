@@ -68,6 +68,10 @@ private:
     // Starts the program until sway shows its window, as startGame() does.
     ShownProgram startUntilShown(const Start& start);
 
+    // Presses and releases the arrow as pressAndRelease() does: true when the game saw it,
+    // false when the X server took no press or nothing polled for it.
+    bool typeSeen(const Arrow& arrow);
+
     // Fatal: presses Left until the game moves, as startGame() does.
     void expectTheGameToGetTheKeys();
 
