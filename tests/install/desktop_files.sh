@@ -6,7 +6,8 @@
 # - installed under prefixes with such characters, the menu entry passes
 #   desktop-file-validate without a word, starts the installed launcher (gio runs it), and
 #   has what the validator lets through: no terminal, an installed icon, a main category, a
-#   single main window, the launcher's window class;
+#   single main window, the launcher's window class; and it is mode 0644 whatever the mode
+#   of its template and the umask of the install;
 # - the AppStream metadata passes `appstreamcli validate --pedantic`, and names an installed
 #   entry and installed programs, the project's version as its newest release, a content
 #   rating and a short summary;
@@ -229,14 +230,14 @@ template=$(cd "$(dirname "$0")/../../desktop" && pwd)/tileslide.desktop.in
 entryScript=$tmp/install-entry.cmake
 cat >"$entryScript" <<EOF
 include([[$desktopEntryScript]])
-tileslide_install_desktop_entry([[$template]] "\${DATADIR}" "\${BINDIR}")
+tileslide_install_desktop_entry("\${TEMPLATE}" "\${DATADIR}" "\${BINDIR}")
 EOF
 for folders in "${absoluteFolders[@]}"; do
     IFS='|' read -r absoluteBindir absoluteDatadir entryDir launcherDir <<<"$folders"
     stage=$tmp/absolute-stage
     rm -rf "$stage"
-    DESTDIR=$stage "$cmake" -DCMAKE_INSTALL_PREFIX=/usr/local -DBINDIR="$absoluteBindir" \
-        -DDATADIR="$absoluteDatadir" -P "$entryScript" >/dev/null ||
+    DESTDIR=$stage "$cmake" -DTEMPLATE="$template" -DCMAKE_INSTALL_PREFIX=/usr/local \
+        -DBINDIR="$absoluteBindir" -DDATADIR="$absoluteDatadir" -P "$entryScript" >/dev/null ||
         { fail "the install rules cannot write the entry for BINDIR $absoluteBindir"; continue; }
     entry=$stage$entryDir/applications/tileslide.desktop
     if [[ ! -f $entry ]]; then
@@ -245,6 +246,28 @@ for folders in "${absoluteFolders[@]}"; do
         continue
     fi
     execRunsOnly "$entry" "$launcherDir/tileslide-xterm"
+done
+
+# --- The entry's mode ---
+
+# The entry is mode 0644 whatever the mode of the template in the checkout and whatever the
+# umask of the install: a checkout made under umask 077 leaves the template readable by its
+# owner alone, one on a file system without modes leaves it executable, and an entry that
+# a desktop's user cannot read is no entry. Each line: the template's mode.
+for mode in 0600 0755 0664; do
+    modeTemplate=$tmp/template-$mode/tileslide.desktop.in
+    mkdir -p "$(dirname "$modeTemplate")"
+    cp "$template" "$modeTemplate"
+    chmod "$mode" "$modeTemplate"
+    stage="$tmp/mode stage"
+    rm -rf "$stage"
+    (umask 077 && DESTDIR=$stage "$cmake" -DTEMPLATE="$modeTemplate" \
+        -DCMAKE_INSTALL_PREFIX=/usr -DBINDIR=games -DDATADIR=share -P "$entryScript" >/dev/null) ||
+        { fail "the install rules cannot write the entry from a template of mode $mode"; continue; }
+    entry=$stage/usr/share/applications/tileslide.desktop
+    installedMode=$(stat -c %a "$entry")
+    [[ $installedMode == 644 ]] || fail "from a template of mode $mode under umask 077," \
+        "the entry is installed with mode $installedMode, not 644"
 done
 
 # --- The installed files ---
