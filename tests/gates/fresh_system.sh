@@ -5,8 +5,8 @@
 # each run, passing or failing at each step, natively or under emulation, it checks that:
 # - the new system's /proc, /sys and /dev are mounted before anything runs in it, and /dev
 #   is a slave mount there, so that unmounting it cannot unmount the host's /dev;
-# - when the script ends, everything it mounted is unmounted, last mounted first, and the
-#   new system's folder is removed;
+# - when the script ends, on failure and on SIGTERM too, everything it mounted is
+#   unmounted, last mounted first, and the new system's folder is removed;
 # - the plain form runs make test; --arch runs make test natively and the tests without the
 #   sanitizers under emulation, then make package and make test-package even after failed
 #   tests, and fails when any of them failed.
@@ -61,7 +61,8 @@ mv "$STUB_MOUNTS.new" "$STUB_MOUNTS"
 EOF
 # It runs nothing: it records the command, without chroot's and env's words and the shell
 # that runs it in the clone, and what the system folders were then; it fails with the
-# command STUB_FAILING.
+# command STUB_FAILING, and with "SIGTERM COMMAND" there the script is ended by SIGTERM as it
+# runs that command.
 cat >>"$stubs/chroot" <<'EOF'
 root=$1
 shift
@@ -80,7 +81,10 @@ for folder in /proc /sys /dev; do
 done
 grep -qxF -- "$root/dev" "$STUB_SLAVES" ||
     echo "while: /dev was not a slave mount, its unmounting shared with the host's" >>"$STUB_CALLS"
-[[ $* != "${STUB_FAILING:-}" ]] || exit 2
+case ${STUB_FAILING:-} in
+"$*") exit 2 ;;
+"SIGTERM $*") kill -TERM "$PPID" ;;
+esac
 EOF
 # As i686 on an amd64 host.
 cat >>"$stubs/setarch" <<'EOF'
@@ -131,6 +135,7 @@ cases=(
     "sid||pass|make test"
     "sid|make test|fail|make test"
     "sid|apt-get update --error-on=any|fail|"
+    "sid|SIGTERM make test|fail|make test"
     "--arch i386 sid||pass|$native"
     "--arch i386 sid|make test|fail|$native"
     "--arch arm64 trixie||pass|$emulated"
@@ -138,6 +143,7 @@ cases=(
     "--arch arm64 trixie|make build|fail|make build;make package;make test-package"
     "--arch arm64 trixie|make package|fail|make build;$ctest;make package"
     "--arch i386 sid|make test-package|fail|$native"
+    "--arch arm64 trixie|SIGTERM make package|fail|make build;$ctest;make package"
 )
 # The mount point of each recorded mount or umount call read on standard input: its last word.
 mountPoints() {
