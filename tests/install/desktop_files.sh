@@ -230,14 +230,14 @@ template=$(cd "$(dirname "$0")/../../desktop" && pwd)/tileslide.desktop.in
 entryScript=$tmp/install-entry.cmake
 cat >"$entryScript" <<EOF
 include([[$desktopEntryScript]])
-tileslide_install_desktop_entry("\${TEMPLATE}" "\${DATADIR}" "\${BINDIR}")
+tileslide_install_desktop_entry([[$template]] "\${DATADIR}" "\${BINDIR}")
 EOF
 for folders in "${absoluteFolders[@]}"; do
     IFS='|' read -r absoluteBindir absoluteDatadir entryDir launcherDir <<<"$folders"
     stage=$tmp/absolute-stage
     rm -rf "$stage"
-    DESTDIR=$stage "$cmake" -DTEMPLATE="$template" -DCMAKE_INSTALL_PREFIX=/usr/local \
-        -DBINDIR="$absoluteBindir" -DDATADIR="$absoluteDatadir" -P "$entryScript" >/dev/null ||
+    DESTDIR=$stage "$cmake" -DCMAKE_INSTALL_PREFIX=/usr/local -DBINDIR="$absoluteBindir" \
+        -DDATADIR="$absoluteDatadir" -P "$entryScript" >/dev/null ||
         { fail "the install rules cannot write the entry for BINDIR $absoluteBindir"; continue; }
     entry=$stage$entryDir/applications/tileslide.desktop
     if [[ ! -f $entry ]]; then
@@ -253,7 +253,7 @@ done
 # The entry is mode 0644 whatever the mode of the template in the checkout and whatever the
 # umask of the install: a checkout made under umask 077 leaves the template readable by its
 # owner alone, one on a file system without modes leaves it executable, and an entry that
-# a desktop's user cannot read is no entry. Each line: the template's mode.
+# a desktop's user cannot read is no entry. The templates' modes:
 for mode in 0600 0755 0664; do
     modeTemplate=$tmp/template-$mode/tileslide.desktop.in
     mkdir -p "$(dirname "$modeTemplate")"
@@ -261,8 +261,13 @@ for mode in 0600 0755 0664; do
     chmod "$mode" "$modeTemplate"
     stage="$tmp/mode stage"
     rm -rf "$stage"
-    (umask 077 && DESTDIR=$stage "$cmake" -DTEMPLATE="$modeTemplate" \
-        -DCMAKE_INSTALL_PREFIX=/usr -DBINDIR=games -DDATADIR=share -P "$entryScript" >/dev/null) ||
+    modeScript=$tmp/install-entry-$mode.cmake
+    cat >"$modeScript" <<EOF
+include([[$desktopEntryScript]])
+tileslide_install_desktop_entry([[$modeTemplate]] share games)
+EOF
+    (umask 077 && DESTDIR=$stage "$cmake" -DCMAKE_INSTALL_PREFIX=/usr -P "$modeScript" \
+        >/dev/null) ||
         { fail "the install rules cannot write the entry from a template of mode $mode"; continue; }
     entry=$stage/usr/share/applications/tileslide.desktop
     installedMode=$(stat -c %a "$entry")
