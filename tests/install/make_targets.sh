@@ -102,10 +102,10 @@ export STUB_CALLS=$calls STUB_DPKG_STATUSES=$statuses
 stubPath="$stubs:$PATH"
 
 # Runs make with the stand-ins, in folders of the test's own, with nothing of the make that
-# runs this test.
+# runs this test: not even its NO_SETUP, which make passes on in the environment.
 runMake() {
     : >"$calls"
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u WAYLAND_DISPLAY PATH="$stubPath" \
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u NO_SETUP -u WAYLAND_DISPLAY PATH="$stubPath" \
         make --no-print-directory -C "$source" BUILD_DIR="$build" \
         SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
