@@ -19,7 +19,8 @@
 # machine in uname as it would on its own. Any other architecture runs through the kernel's
 # binfmt_misc and qemu-user-static, which the host must have set up (apt-get install
 # qemu-user-static binfmt-support), with the interpreter fixed at registration, so that it
-# need not be copied into the new system.
+# need not be copied into the new system. For its own tests, TILESLIDE_BINFMT_MISC names the
+# folder in which binfmt_misc is read (/proc/sys/fs/binfmt_misc).
 
 # die MESSAGE...: ends the script with status 1, the message on standard error after the
 # script's name.
@@ -146,7 +147,7 @@ machineFor() {
         personality=(setarch i686)
         return
     fi
-    emulator=/proc/sys/fs/binfmt_misc/qemu-$(qemuName "$arch")
+    emulator=${TILESLIDE_BINFMT_MISC:-/proc/sys/fs/binfmt_misc}/qemu-$(qemuName "$arch")
     if ! grep -qsx enabled "$emulator"; then
         die "this $hostArch host cannot run $arch programs: $emulator is not enabled" \
             "(apt-get install qemu-user-static binfmt-support)"
@@ -160,7 +161,7 @@ freshDebian() {
     arch=${2:-$(dpkg --print-architecture)}
     [[ $suite =~ ^[a-z]+$ ]] || die "not a Debian suite: $suite"
     [[ $arch =~ ^[a-z0-9]+$ ]] || die "not a Debian architecture: $arch"
-    ((EUID == 0)) || die "run it as root: debootstrap, mount and chroot need it"
+    (($(id -u) == 0)) || die "run it as root: debootstrap, mount and chroot need it"
     command -v debootstrap >/dev/null || die "debootstrap is missing (apt-get install debootstrap)"
     machineFor
     mirror=${DEBIAN_MIRROR:-$(hostDebianMirror || true)}

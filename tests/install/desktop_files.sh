@@ -6,7 +6,8 @@
 # - installed under prefixes with such characters, the menu entry passes
 #   desktop-file-validate without a word, starts the installed launcher (gio runs it), and
 #   has what the validator lets through: no terminal, an installed icon, a main category, a
-#   single main window, the launcher's window class;
+#   single main window, the launcher's window class; and it is mode 0644 whatever the mode
+#   of its template and the umask of the install;
 # - the AppStream metadata passes `appstreamcli validate --pedantic`, and names an installed
 #   entry and installed programs, the project's version as its newest release, a content
 #   rating and a short summary;
@@ -245,6 +246,33 @@ for folders in "${absoluteFolders[@]}"; do
         continue
     fi
     execRunsOnly "$entry" "$launcherDir/tileslide-xterm"
+done
+
+# --- The entry's mode ---
+
+# The entry is mode 0644 whatever the mode of the template in the checkout and whatever the
+# umask of the install: a checkout made under umask 077 leaves the template readable by its
+# owner alone, one on a file system without modes leaves it executable, and an entry that
+# a desktop's user cannot read is no entry. The templates' modes:
+for mode in 0600 0755 0664; do
+    modeTemplate=$tmp/template-$mode/tileslide.desktop.in
+    mkdir -p "$(dirname "$modeTemplate")"
+    cp "$template" "$modeTemplate"
+    chmod "$mode" "$modeTemplate"
+    stage="$tmp/mode stage"
+    rm -rf "$stage"
+    modeScript=$tmp/install-entry-$mode.cmake
+    cat >"$modeScript" <<EOF
+include([[$desktopEntryScript]])
+tileslide_install_desktop_entry([[$modeTemplate]] share games)
+EOF
+    (umask 077 && DESTDIR=$stage "$cmake" -DCMAKE_INSTALL_PREFIX=/usr -P "$modeScript" \
+        >/dev/null) ||
+        { fail "the install rules cannot write the entry from a template of mode $mode"; continue; }
+    entry=$stage/usr/share/applications/tileslide.desktop
+    installedMode=$(stat -c %a "$entry")
+    [[ $installedMode == 644 ]] || fail "from a template of mode $mode under umask 077," \
+        "the entry is installed with mode $installedMode, not 644"
 done
 
 # --- The installed files ---

@@ -6,7 +6,8 @@
 # - make, make install and make package install the build dependencies and not xterm or
 #   x11-utils, which make run and make test install; NO_SETUP=1 installs nothing;
 # - install-dependencies.sh takes only dpkg's "installed" state, with no error flag, for
-#   installed, and goes through sudo when not root; a failed apt-get stops the build;
+#   installed, installs only what is missing, without what it recommends, runs no apt-get
+#   when nothing is, and goes through sudo when not root; a failed apt-get stops the build;
 # - make test fails when ctest fails, and runs the unit, install and desktop tests once
 #   more under the sanitizers; every configure passes REQUIRE_ALL_TESTS on; make test-clang
 #   runs the unit and install tests;
@@ -101,10 +102,10 @@ export STUB_CALLS=$calls STUB_DPKG_STATUSES=$statuses
 stubPath="$stubs:$PATH"
 
 # Runs make with the stand-ins, in folders of the test's own, with nothing of the make that
-# runs this test.
+# runs this test: not even its NO_SETUP, which make passes on in the environment.
 runMake() {
     : >"$calls"
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u WAYLAND_DISPLAY PATH="$stubPath" \
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u NO_SETUP -u WAYLAND_DISPLAY PATH="$stubPath" \
         make --no-print-directory -C "$source" BUILD_DIR="$build" \
         SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
@@ -180,7 +181,7 @@ runSetup() {
 
 export STUB_DPKG_STATUS="install ok installed"
 runSetup 0 || fail "install-dependencies.sh failed with every package installed"
-[[ -z $(aptInstalled) ]] || fail "with every package installed, apt-get installed: $(aptInstalled)"
+[[ -z $(callsOf apt-get) ]] || fail "with every package installed, apt-get ran: $(callsOf apt-get)"
 
 # dpkg's status of libsfml-dev|whether that is installed
 for entry in "hold ok installed|yes" "deinstall ok installed|yes" \
@@ -197,6 +198,12 @@ for entry in "hold ok installed|yes" "deinstall ok installed|yes" \
     fi
     [[ $(aptInstalled) == "$expected" ]] ||
         fail "with libsfml-dev '$status', apt-get installed '$(aptInstalled)', not '$expected'"
+    # Only what is missing, and nothing that it merely recommends; with nothing missing,
+    # not even the package lists are updated.
+    aptCalls=${expected:+"apt-get update; apt-get install -y --no-install-recommends $expected"}
+    aptRan=$(callsOf apt-get | paste -sd ';' | sed 's/;/; /g')
+    [[ $aptRan == "$aptCalls" ]] ||
+        fail "with libsfml-dev '$status', apt-get ran [$aptRan], not [$aptCalls]"
 done
 
 # Not root: through sudo.
