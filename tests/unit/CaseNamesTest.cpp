@@ -17,14 +17,10 @@ struct Shell {
 
 }  // namespace
 
-TEST(CaseNames, GoogleTestShowsARowByItsNameAloneAlsoInsideATuple) {
+TEST(CaseNames, ARowIsShownAloneOrInATupleAndNamesItsTestByItsName) {
     const Shell shell{"BusyboxSh", {"busybox", "sh"}};
     EXPECT_EQ(testing::PrintToString(shell), "BusyboxSh");
     EXPECT_EQ(testing::PrintToString(std::make_tuple(shell, Shell{"Dash", {"dash"}})),
               "(BusyboxSh, Dash)");
-}
-
-TEST(CaseNames, ByNameNamesTheTestAfterItsRow) {
-    const testing::TestParamInfo<Shell> info(Shell{"Mksh", {"mksh"}}, 2);
-    EXPECT_EQ(cases::byName(info), "Mksh");
+    EXPECT_EQ(cases::byName(testing::TestParamInfo<Shell>(shell, 2)), "BusyboxSh");
 }

@@ -100,9 +100,9 @@ TEST_P(GameSwipe, EachDirectionSelectsItsOwnSwipe) {
     ASSERT_NO_FATAL_FAILURE(startWithOneTwoAt(1, 2));
     game.swipe(GetParam().direction);
     EXPECT_EQ(printedBoard(), oneTwoAt(GetParam().row, GetParam().col));
-}
 
-TEST_P(GameSwipe, SlidesAndMergesEveryLineTowardItsSide) {
+    // A board of several tiles, on which each direction slides and merges differently.
+    game = Game();
     std::srand(11);
     addTiles(6);
     const Cells before = printedBoard();
@@ -112,7 +112,6 @@ TEST_P(GameSwipe, SlidesAndMergesEveryLineTowardItsSide) {
     }
     ASSERT_EQ(outcomes.size(), 4U) << "the four swipes should differ on\n"
                                    << boards::toString(before);
-
     game.swipe(GetParam().direction);
     EXPECT_EQ(printedBoard(), boards::swiped(before, GetParam().direction));
 }

@@ -245,12 +245,9 @@ struct EndOfGameCase {
 
 class GridEndOfGame : public testing::TestWithParam<EndOfGameCase> {};
 
-TEST_P(GridEndOfGame, IsFullWhenNoCellIsEmpty) {
-    EXPECT_EQ(GetParam().board.isFull(), GetParam().full);
-}
-
-TEST_P(GridEndOfGame, IsOverWhenFullWithNoTwoNeighboursEqual) {
-    EXPECT_EQ(GetParam().board.isOver(), GetParam().over);
+TEST_P(GridEndOfGame, IsFullWithNoCellEmptyAndOverWhenAlsoNoTwoNeighboursAreEqual) {
+    EXPECT_EQ(GetParam().board.isFull(), GetParam().full) << "isFull";
+    EXPECT_EQ(GetParam().board.isOver(), GetParam().over) << "isOver";
 }
 
 INSTANTIATE_TEST_SUITE_P(
