@@ -38,16 +38,23 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The terminal that the menu entry opens the game in, without which the entry shows nothing;
 # CPack adds it to the libraries that dpkg-shlibdeps finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS xterm)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-tile number puzzle for the text console")
-# The extended description, after the summary line; CPack indents each line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A 4 x 4 board of powers of two, printed as a block of text after every
-move. Each arrow key slides every tile that way; two equal tiles that meet
-merge into one of double value, and a new 2 appears on a random empty cell.
-The game is over when the board is full and no two neighbours are equal.
-
-The arrow keys are read from the X11 window system's keyboard state, so the
-game is played in an X11 terminal window: the application menu's entry opens
-it in an xterm window of its own, which works in Wayland sessions (through
-XWayland) and on X11 desktops alike.")
+# The summary and the description are those of the maintainer-style debian/control, said
+# there once for both packages. CPack wants the description's lines without the space that
+# starts each of them there, and an empty line for a line of a lone full stop; it indents
+# and marks them again.
+function(tileslide_read_debian_description control summary_variable description_variable)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${control})
+    file(READ ${control} text)
+    if(NOT text MATCHES "\nDescription: ([^\n]+)\n(( [^\n]*\n)+)")
+        message(FATAL_ERROR "${control} has no Description field")
+    endif()
+    string(REPLACE "\n " "\n" description "\n${CMAKE_MATCH_2}")
+    string(REPLACE "\n.\n" "\n\n" description "${description}")
+    string(STRIP "${description}" description)
+    set(${summary_variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(${description_variable} "${description}" PARENT_SCOPE)
+endfunction()
+tileslide_read_debian_description(${PROJECT_SOURCE_DIR}/packaging/debian/control
+    CPACK_PACKAGE_DESCRIPTION_SUMMARY CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 
 include(CPack)

@@ -1,8 +1,34 @@
 #include "Boards.hpp"
 
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace boards {
+
+namespace {
+
+constexpr int boardSize = 4;
+
+// The cell at the position along one of the lines that run toward the side the tiles move
+// to, so that the last position of a line is the cell next to that side: the lines that
+// swipeLine slides and merges toward their highest index.
+std::pair<int, int> cellAlong(kbdh::Direction direction, int line, int position) {
+    const int fromTheFarSide = boardSize - 1 - position;
+    switch (direction) {
+        case kbdh::Up:
+            return {fromTheFarSide, line};
+        case kbdh::Down:
+            return {position, line};
+        case kbdh::Left:
+            return {line, fromTheFarSide};
+        case kbdh::Right:
+            return {line, position};
+    }
+    throw std::invalid_argument("no side for " + toString(direction));
+}
+
+}  // namespace
 
 Grid gridFrom(const Cells& cells) {
     Grid grid;
@@ -15,11 +41,10 @@ Grid gridFrom(const Cells& cells) {
 }
 
 Cells cellsOf(const Grid& grid) {
-    constexpr int size = 4;
-    Cells cells(size, std::vector<int>(size));
-    for (int c = 0; c < size; ++c) {
+    Cells cells(boardSize, std::vector<int>(boardSize));
+    for (int c = 0; c < boardSize; ++c) {
         const std::vector<int> column = grid.getCol(c);
-        for (int r = 0; r < size; ++r) {
+        for (int r = 0; r < boardSize; ++r) {
             cells.at(r).at(c) = column.at(r);
         }
     }
@@ -36,6 +61,16 @@ int tilesOn(const Cells& cells) {
     return tiles;
 }
 
+int countOf(int value, const Cells& cells) {
+    int count = 0;
+    for (const auto& row : cells) {
+        for (const int cell : row) {
+            count += cell == value ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 Cells transposed(const Cells& cells) {
     Cells result = cells;
     for (std::size_t r = 0; r < cells.size(); ++r) {
@@ -47,22 +82,21 @@ Cells transposed(const Cells& cells) {
 }
 
 Cells swiped(const Cells& cells, kbdh::Direction direction) {
-    Grid grid = gridFrom(cells);
-    switch (direction) {
-        case kbdh::Up:
-            grid.swipeUp();
-            break;
-        case kbdh::Down:
-            grid.swipeDown();
-            break;
-        case kbdh::Left:
-            grid.swipeLeft();
-            break;
-        case kbdh::Right:
-            grid.swipeRight();
-            break;
+    const Grid lineRules;
+    Cells result = cells;
+    for (int line = 0; line < boardSize; ++line) {
+        std::vector<int> entries;
+        for (int position = 0; position < boardSize; ++position) {
+            const auto [r, c] = cellAlong(direction, line, position);
+            entries.push_back(cells.at(r).at(c));
+        }
+        entries = lineRules.swipeLine(entries);
+        for (int position = 0; position < boardSize; ++position) {
+            const auto [r, c] = cellAlong(direction, line, position);
+            result.at(r).at(c) = entries.at(position);
+        }
     }
-    return cellsOf(grid);
+    return result;
 }
 
 std::string whyNotOneMove(const Cells& before, kbdh::Direction direction, const Cells& after) {

@@ -21,10 +21,15 @@ Cells cellsOf(const Grid& grid);
 // How many cells hold a tile.
 int tilesOn(const Cells& cells);
 
+// How many cells hold the value.
+int countOf(int value, const Cells& cells);
+
 // The cells with rows and columns swapped.
 Cells transposed(const Cells& cells);
 
-// The cells after the board has been swiped toward the direction.
+// The cells after the board has been swiped toward the direction, worked out line by line
+// with the board's line rule, swipeLine, and none of its four swipes: a test of which swipe
+// a direction selects compares with this.
 Cells swiped(const Cells& cells, kbdh::Direction direction);
 
 // Empty when `after` is `before` swiped toward the direction plus exactly one new 2 on a

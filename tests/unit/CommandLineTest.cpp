@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "CommandLine.hpp"
 
 using Request = CommandLine::Request;
+
+namespace {
+
+using cases::operator<<;
 
 struct Arguments {
     const char* name;
@@ -16,9 +20,7 @@ struct Arguments {
     const char* named;
 };
 
-void PrintTo(const Arguments& arguments, std::ostream* out) {
-    *out << arguments.name;
-}
+}  // namespace
 
 class CommandLineArguments : public testing::TestWithParam<Arguments> {
 protected:
@@ -83,4 +85,4 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"--help\" after --version"},
         // The first argument not taken is the one named.
         Arguments{"UnknownBeforeHelp", {"-x", "--help"}, Request::Mistake, "\"-x\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);

@@ -14,6 +14,7 @@
 #include "SfmlNames.hpp"
 
 using boards::Cells;
+using boards::countOf;
 using boards::tilesOn;
 using Key = sf::Keyboard::Key;
 
@@ -119,7 +120,7 @@ TEST_P(ConsoleModuleGame, BannerAndABoardWithOneTwoComeBeforeAnyKey) {
     ASSERT_TRUE(first.has_value()) << beforeFirstKey;
     ASSERT_EQ(first->size(), 1U);
     EXPECT_EQ(tilesOn(first->front()), 1);
-    EXPECT_EQ(boards::gridFrom(first->front()).maxStrLenInGrid(), 1) << "the one tile is a 2";
+    EXPECT_EQ(countOf(2, first->front()), 1) << "the one tile is a 2";
 }
 
 TEST_P(ConsoleModuleGame, EveryKeyIsOneMoveAndTheFinalBoardIsPrintedTwice) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "ConsoleOutput.hpp"
 
 extern "C" ssize_t __real_write(int fd, const void* data, std::size_t count);
@@ -79,16 +80,14 @@ protected:
     void TearDown() override { scripted.active = false; }
 };
 
+using cases::operator<<;
+
 struct WriteCase {
     const char* name;
     std::vector<WriteStep> steps;
     std::string out;
     int reported;  // 0 for none
 };
-
-void PrintTo(const WriteCase& writeCase, std::ostream* out) {
-    *out << writeCase.name;
-}
 
 class ConsoleOutputWriteCases : public ConsoleOutputWrites,
                                 public testing::WithParamInterface<WriteCase> {};
@@ -131,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DiskFull", {takes(4), failsWith(ENOSPC)}, "firs", ENOSPC},
         WriteCase{"ReaderGone", {failsWith(EPIPE)}, "", EPIPE},
         WriteCase{"HungUp", {takes(11), failsWith(EIO)}, "first line\n", EIO}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 TEST_F(ConsoleOutputWrites, WritesEachWholeLineAtOnceAndTheRestWhenItEnds) {
     {

@@ -2,19 +2,41 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 #include "Boards.hpp"
+#include "CaseNames.hpp"
 #include "Grid.hpp"
 
 using boards::Cells;
-using boards::swiped;
+using boards::cellsOf;
+using boards::gridFrom;
 using boards::tilesOn;
 using boards::transposed;
 
 namespace {
 
 constexpr int boardsPerProperty = 2000;
-const kbdh::Direction allDirections[] = {kbdh::Up, kbdh::Down, kbdh::Left, kbdh::Right};
+
+// One of the board's own swipes.
+struct Swipe {
+    const char* name;
+    void (Grid::*apply)();
+    // Whether it moves the tiles along the rows, or along the columns.
+    bool alongRows;
+};
+
+const Swipe right{"swipeRight", &Grid::swipeRight, true};
+const Swipe left{"swipeLeft", &Grid::swipeLeft, true};
+const Swipe down{"swipeDown", &Grid::swipeDown, false};
+const Swipe up{"swipeUp", &Grid::swipeUp, false};
+const Swipe allSwipes[] = {up, down, left, right};
+
+Cells after(const Swipe& swipe, const Cells& cells) {
+    Grid grid = gridFrom(cells);
+    (grid.*swipe.apply)();
+    return cellsOf(grid);
+}
 
 // Boards of random density with tiles from 2 up to 4096.
 class RandomBoards {
@@ -51,16 +73,30 @@ long long sumOf(const Cells& cells) {
     return sum;
 }
 
-Cells mirroredLeftToRight(Cells cells) {
-    for (auto& row : cells) {
-        std::reverse(row.begin(), row.end());
+// Whether two equal tiles stand side by side in a line that the swipe moves along.
+bool equalNeighboursAlong(const Swipe& swipe, const Cells& cells) {
+    for (const auto& line : swipe.alongRows ? cells : transposed(cells)) {
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            if (line.at(i) != 0 && line.at(i) == line.at(i + 1)) {
+                return true;
+            }
+        }
     }
-    return cells;
+    return false;
 }
 
-Cells mirroredTopToBottom(Cells cells) {
-    std::reverse(cells.begin(), cells.end());
-    return cells;
+Cells mirroredLeftToRight(const Cells& cells) {
+    Cells mirrored = cells;
+    for (auto& row : mirrored) {
+        std::reverse(row.begin(), row.end());
+    }
+    return mirrored;
+}
+
+Cells mirroredTopToBottom(const Cells& cells) {
+    Cells mirrored = cells;
+    std::reverse(mirrored.begin(), mirrored.end());
+    return mirrored;
 }
 
 }  // namespace
@@ -69,57 +105,68 @@ TEST(GridProperties, SwipeKeepsTheSumOfTheTilesAndNeverAddsATile) {
     RandomBoards random(1);
     for (int n = 0; n < boardsPerProperty; ++n) {
         const Cells board = random.next();
-        for (const kbdh::Direction direction : allDirections) {
-            const Cells after = swiped(board, direction);
-            ASSERT_EQ(sumOf(after), sumOf(board)) << boards::toString(board);
-            ASSERT_LE(tilesOn(after), tilesOn(board)) << boards::toString(board);
+        for (const Swipe& swipe : allSwipes) {
+            const Cells swiped = after(swipe, board);
+            ASSERT_EQ(sumOf(swiped), sumOf(board)) << swipe.name << " on\n"
+                                                   << boards::toString(board);
+            ASSERT_LE(tilesOn(swiped), tilesOn(board)) << swipe.name << " on\n"
+                                                       << boards::toString(board);
         }
-    }
-}
-
-TEST(GridProperties, LeftAndRightMirrorEachOther) {
-    RandomBoards random(2);
-    for (int n = 0; n < boardsPerProperty; ++n) {
-        const Cells board = random.next();
-        ASSERT_EQ(swiped(board, kbdh::Left),
-                  mirroredLeftToRight(swiped(mirroredLeftToRight(board), kbdh::Right)))
-            << boards::toString(board);
-    }
-}
-
-TEST(GridProperties, UpAndDownMirrorEachOther) {
-    RandomBoards random(3);
-    for (int n = 0; n < boardsPerProperty; ++n) {
-        const Cells board = random.next();
-        ASSERT_EQ(swiped(board, kbdh::Up),
-                  mirroredTopToBottom(swiped(mirroredTopToBottom(board), kbdh::Down)))
-            << boards::toString(board);
-    }
-}
-
-TEST(GridProperties, UpAndDownAreLeftAndRightOnTheTransposedBoard) {
-    RandomBoards random(4);
-    for (int n = 0; n < boardsPerProperty; ++n) {
-        const Cells board = random.next();
-        ASSERT_EQ(swiped(board, kbdh::Up), transposed(swiped(transposed(board), kbdh::Left)))
-            << boards::toString(board);
-        ASSERT_EQ(swiped(board, kbdh::Down), transposed(swiped(transposed(board), kbdh::Right)))
-            << boards::toString(board);
     }
 }
 
 TEST(GridProperties, SwipedBoardIsStableUnderTheSameSwipeOrMergesFurther) {
-    // A second swipe the same way moves nothing unless the first one left equal neighbours.
+    // A second swipe the same way moves nothing unless the first one left equal neighbours
+    // in a line, and then it merges them.
     RandomBoards random(5);
     for (int n = 0; n < boardsPerProperty; ++n) {
         const Cells board = random.next();
-        for (const kbdh::Direction direction : allDirections) {
-            const Cells once = swiped(board, direction);
-            const Cells twice = swiped(once, direction);
-            if (tilesOn(twice) == tilesOn(once)) {
-                ASSERT_EQ(twice, once) << boards::toString(once) << "swiped "
-                                       << boards::toString(direction) << " again";
+        for (const Swipe& swipe : allSwipes) {
+            const Cells once = after(swipe, board);
+            const Cells twice = after(swipe, once);
+            if (equalNeighboursAlong(swipe, once)) {
+                ASSERT_LT(tilesOn(twice), tilesOn(once))
+                    << boards::toString(once) << "left equal neighbours, " << swipe.name
+                    << " again merged none";
+            } else {
+                ASSERT_EQ(twice, once) << boards::toString(once) << swipe.name << " again";
             }
         }
     }
 }
+
+namespace {
+
+using cases::operator<<;
+
+// A swipe is another swipe done on the board mirrored or transposed, and turned back.
+struct Symmetry {
+    const char* name;
+    Swipe swipe;
+    Swipe counterpart;
+    Cells (*turned)(const Cells&);
+    unsigned seed;
+};
+
+}  // namespace
+
+class GridSymmetry : public testing::TestWithParam<Symmetry> {};
+
+TEST_P(GridSymmetry, SwipeIsItsCounterpartOnTheTurnedBoard) {
+    const Symmetry& symmetry = GetParam();
+    RandomBoards random(symmetry.seed);
+    for (int n = 0; n < boardsPerProperty; ++n) {
+        const Cells board = random.next();
+        ASSERT_EQ(after(symmetry.swipe, board),
+                  symmetry.turned(after(symmetry.counterpart, symmetry.turned(board))))
+            << boards::toString(board);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TurnedBoards, GridSymmetry,
+    testing::Values(Symmetry{"LeftIsRightMirrored", left, right, mirroredLeftToRight, 2},
+                    Symmetry{"UpIsDownMirrored", up, down, mirroredTopToBottom, 3},
+                    Symmetry{"UpIsLeftTransposed", up, left, transposed, 4},
+                    Symmetry{"DownIsRightTransposed", down, right, transposed, 4}),
+    cases::byName);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Boards.hpp"
+#include "CaseNames.hpp"
 #include "Grid.hpp"
 
 using boards::Cells;
@@ -223,43 +224,40 @@ TEST(GridRandomEmptyCellOnAnEmptyBoard, PicksEachOfTheSixteenCellsForSomeDraw) {
     EXPECT_EQ(picked.size(), 16U);
 }
 
-TEST(GridEndOfGame, NewBoardIsNeitherFullNorOver) {
-    EXPECT_FALSE(Grid().isFull());
-    EXPECT_FALSE(Grid().isOver());
+namespace {
+
+using cases::operator<<;
+
+Grid stuckBoardWith(int row, int col, int value) {
+    Grid grid = gridFrom(stuckBoard);
+    grid.setCell(row, col, value);
+    return grid;
 }
 
-TEST(GridEndOfGame, FullBoardWithoutEqualNeighboursIsOver) {
-    EXPECT_TRUE(gridFrom(stuckBoard).isFull());
-    EXPECT_TRUE(gridFrom(stuckBoard).isOver());
+struct EndOfGameCase {
+    const char* name;
+    Grid board;
+    bool full;
+    bool over;
+};
+
+}  // namespace
+
+class GridEndOfGame : public testing::TestWithParam<EndOfGameCase> {};
+
+TEST_P(GridEndOfGame, IsFullWithNoCellEmptyAndOverWhenAlsoNoTwoNeighboursAreEqual) {
+    EXPECT_EQ(GetParam().board.isFull(), GetParam().full) << "isFull";
+    EXPECT_EQ(GetParam().board.isOver(), GetParam().over) << "isOver";
 }
 
-TEST(GridEndOfGame, BoardWithOneEmptyCellIsNotOver) {
-    Cells cells = stuckBoard;
-    cells.at(3).at(3) = 0;
-    EXPECT_FALSE(gridFrom(cells).isFull());
-    EXPECT_FALSE(gridFrom(cells).isOver());
-}
-
-TEST(GridEndOfGame, EqualPairInARowKeepsTheGameGoing) {
-    Cells cells = stuckBoard;
-    cells.at(3).at(1) = 8192;
-    EXPECT_TRUE(gridFrom(cells).isFull());
-    EXPECT_FALSE(gridFrom(cells).isOver());
-}
-
-TEST(GridEndOfGame, EqualPairOnlyInAColumnKeepsTheGameGoing) {
-    Cells cells = stuckBoard;
-    cells.at(1).at(0) = 2;
-    EXPECT_TRUE(gridFrom(cells).isFull());
-    EXPECT_FALSE(gridFrom(cells).isOver());
-}
-
-TEST(GridEndOfGame, EqualPairInTheLastRowOrColumnKeepsTheGameGoing) {
-    Cells lastRow = stuckBoard;
-    lastRow.at(3).at(3) = 4;
-    EXPECT_FALSE(gridFrom(lastRow).isOver());
-
-    Cells lastColumn = stuckBoard;
-    lastColumn.at(3).at(3) = 4096;
-    EXPECT_FALSE(gridFrom(lastColumn).isOver());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Boards, GridEndOfGame,
+    testing::Values(EndOfGameCase{"NewBoard", Grid(), false, false},
+                    EndOfGameCase{"FullWithoutEqualNeighbours", gridFrom(stuckBoard), true, true},
+                    EndOfGameCase{"OneEmptyCell", stuckBoardWith(3, 3, 0), false, false},
+                    EndOfGameCase{"EqualPairInARow", stuckBoardWith(3, 1, 8192), true, false},
+                    EndOfGameCase{"EqualPairOnlyInAColumn", stuckBoardWith(1, 0, 2), true, false},
+                    EndOfGameCase{"EqualPairInTheLastRow", stuckBoardWith(3, 3, 4), true, false},
+                    EndOfGameCase{"EqualPairInTheLastColumn", stuckBoardWith(3, 3, 4096), true,
+                                  false}),
+    cases::byName);
