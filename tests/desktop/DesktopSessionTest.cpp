@@ -540,4 +540,9 @@ TEST_F(DesktopGameOnAServerAtItsLimitOfClients, RefusingItsSecondConnectionEndsI
     expectItLeftEarlySaying(
         *game, "\"" + server->display() + "\" took one connection but refused the next");
     EXPECT_EQ(game->output().rest(100ms), "") << "nothing on standard output";
+    // Just before ours, SFML's own line, which says that it could not open the display.
+    const auto lines = linesOf(game->errorOutput());
+    ASSERT_GE(lines.size(), 2U) << game->errorOutput();
+    EXPECT_NE(lines.at(lines.size() - 2).find("X11 display"), std::string::npos)
+        << game->errorOutput();
 }
