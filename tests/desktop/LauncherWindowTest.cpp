@@ -326,7 +326,8 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     const fs::path prefix = fs::path(folder) / "my games; $(exit 3) `exit 4` 'it''s' \"x\" *";
     fs::create_directories(prefix);
     fs::copy_file(launcherUnderTest(), prefix / "tileslide-xterm");
-    const std::string failure = "tileslide: cannot open the X display (as the test says)";
+    const std::string failure =
+        "tileslide: lost the connection to the X display (as the test says)";
     writeProgram(prefix / "tileslide", "#!/bin/sh\necho '" + failure + "' >&2\nexit 1\n");
     ASSERT_NO_FATAL_FAILURE(openTheWindow((prefix / "tileslide-xterm").string()));
     EXPECT_TRUE(shownText().expectText(failure + "\n" + leaveLine + "\n", boardTimeout))
