@@ -136,13 +136,17 @@ protected:
         scratch.reset();
     }
 
-    // Starts the launcher, the one under test unless another is given, and waits for its
-    // window, which is then given the focus, as the window in front has it: the terminal
-    // gets the keys pressed, as well as the game.
-    void openTheWindow(const std::string& launcher = launcherUnderTest()) {
-        PtyProgram::Options options;
+    // Starts the launcher, the one under test unless another is given, with the options and
+    // in the folder given, and waits for its window, which is then given the focus, as the
+    // window in front has it: the terminal gets the keys pressed, as well as the game.
+    void openTheWindow(const std::string& launcher = launcherUnderTest(),
+                       PtyProgram::Options options = {}, const std::string& runIn = {}) {
         options.environment.emplace_back("PATH", folder + "/bin:" + processes::searchPath());
-        launchGame(options, {launcher});
+        if (runIn.empty()) {
+            launchGame(options, {launcher});
+        } else {
+            launchGame(options, {"sh", "-c", "cd \"$1\" && exec \"$2\"", "sh", runIn, launcher});
+        }
         terminalLog.emplace(log);
         windows.emplace(server->display());
         const auto shown = windows->waitForNamedWindow(windowTimeout);
@@ -262,6 +266,64 @@ TEST_P(LauncherWindowInterrupted, EndsTheGameAndTheWindowSaysHowToLeaveUntilClos
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
     expectOneCloseToShutTheWindow();
+}
+
+// The soft limit on the size of the process's core files, as /proc shows it: a number of
+// bytes, or "unlimited".
+std::string coreFileLimitOf(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    const std::string name = "Max core file size";
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind(name, 0) == 0) {
+            std::istringstream values(line.substr(name.size()));
+            std::string soft;
+            values >> soft;
+            return soft;
+        }
+    }
+    return "(none)";
+}
+
+TEST_F(LauncherWindow, CtrlBackslashLeavesNoCoreFileInTheFolderTheGameRunsIn) {
+    // Started where core files are allowed, as a session may allow them, in a folder of its
+    // own. Where the kernel sends cores elsewhere than a file, the game's own limit is what
+    // would keep one from being made.
+    const fs::path runIn = fs::path(folder) / "where it runs";
+    fs::create_directories(runIn);
+    PtyProgram::Options options;
+    options.coreFilesAllowed = true;
+    ASSERT_NO_FATAL_FAILURE(openTheWindow(launcherUnderTest(), options, runIn.string()));
+    ASSERT_NO_FATAL_FAILURE(expectTheStart());
+    const auto xterm = game->processNamed("xterm");
+    ASSERT_TRUE(xterm.has_value()) << "no xterm running";
+    ASSERT_NE(coreFileLimitOf(*xterm), "0") << "core files are not allowed here";
+    const auto played = gameRunBy(*xterm);
+    ASSERT_TRUE(played.has_value()) << "no game running in the window";
+    EXPECT_EQ(coreFileLimitOf(*played), "0");
+
+    keys().press(XK_Control_L);
+    keys().press(XK_backslash);
+    keys().release(XK_backslash);
+    keys().release(XK_Control_L);
+    ASSERT_TRUE(shownText().expectText(leaveLine + "\n", boardTimeout)) << shownText().rest();
+    for (const auto& entry : fs::directory_iterator(runIn)) {
+        EXPECT_NE(entry.path().filename().string().rfind("core", 0), 0U) << entry.path();
+    }
+}
+
+TEST_F(LauncherWindow, XtermsOwnMessagesReachStandardErrorWithNoControlCharacterInThem) {
+    // A resource whose value holds an escape sequence that sets a window's title: xterm's
+    // toolkit warns that it names no colour, and quotes it.
+    const std::string resources = folder + "/resources";
+    std::ofstream(resources) << "tileslide*foreground: \x1b]2;pwned\x07\n";
+    PtyProgram::Options options;
+    options.environment.emplace_back("XENVIRONMENT", resources);
+    ASSERT_NO_FATAL_FAILURE(openTheWindow(launcherUnderTest(), options));
+    expectOneCloseToShutTheWindow();
+
+    const std::string errors = game->errorOutput();
+    EXPECT_NE(errors.find("?]2;pwned?"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find_first_of("\x1b\x07"), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LauncherWindowInterrupted,
