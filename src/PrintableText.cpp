@@ -43,24 +43,24 @@ std::size_t wellFormedSequenceAt(const std::string& text, std::size_t at) {
     return length;
 }
 
-// The code point of the well-formed sequence of that length at text[at].
+// The code point of the well-formed sequence of that length, two bytes or more, at text[at].
 char32_t codePointAt(const std::string& text, std::size_t at, std::size_t length) {
-    constexpr unsigned leadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
-    char32_t codePoint = static_cast<unsigned char>(text.at(at)) & leadBits[length];
+    // The lead keeps 7 - length bits of it, each later byte 6.
+    char32_t codePoint = static_cast<unsigned char>(text.at(at)) & (0x7fU >> length);
     for (std::size_t next = 1; next < length; ++next) {
         codePoint = (codePoint << 6) | (static_cast<unsigned char>(text.at(at + next)) & 0x3f);
     }
     return codePoint;
 }
 
-// Letters that can drive a terminal or hide from the reader: the C1 controls; the
+// Code points that can drive a terminal or hide from the reader: the C1 controls; the
 // controls of the direction of text, which can make a line read as another; and the
 // format characters that show as nothing at all, or break the line.
 struct CodePoints {
     char32_t first;
     char32_t last;
 };
-constexpr CodePoints escapedLetters[] = {
+constexpr CodePoints escapedCodePoints[] = {
     {0x0080, 0x009f},  // the C1 controls
     {0x061c, 0x061c},  // the Arabic letter mark
     {0x200b, 0x200f},  // zero-width space, non-joiner and joiner; the direction marks
@@ -70,8 +70,8 @@ constexpr CodePoints escapedLetters[] = {
     {0xfeff, 0xfeff},  // the zero-width no-break space, or byte order mark
 };
 
-bool isEscapedLetter(char32_t codePoint) {
-    for (const CodePoints& range : escapedLetters) {
+bool isEscapedCodePoint(char32_t codePoint) {
+    for (const CodePoints& range : escapedCodePoints) {
         if (codePoint >= range.first && codePoint <= range.last) {
             return true;
         }
@@ -102,7 +102,7 @@ std::size_t appendShown(std::string& shown, const std::string& text, std::size_t
         // escaped in turn.
         appendEscaped(shown, byte);
         return 1;
-    } else if (length > 1 && isEscapedLetter(codePointAt(text, at, length))) {
+    } else if (length > 1 && isEscapedCodePoint(codePointAt(text, at, length))) {
         for (std::size_t next = 0; next < length; ++next) {
             appendEscaped(shown, static_cast<unsigned char>(text.at(at + next)));
         }
