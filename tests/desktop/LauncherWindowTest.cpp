@@ -136,18 +136,25 @@ protected:
         scratch.reset();
     }
 
-    // Starts the launcher, the one under test unless another is given, with the options and
-    // in the folder given, and waits for its window, which is then given the focus, as the
-    // window in front has it: the terminal gets the keys pressed, as well as the game.
+    // Starts the launcher, the one under test unless another is given, and waits for its
+    // window, which is then given the focus, as the window in front has it: the terminal
+    // gets the keys pressed, as well as the game.
     void openTheWindow(const std::string& launcher = launcherUnderTest(),
-                       PtyProgram::Options options = {}, const std::string& runIn = {}) {
+                       const PtyProgram::Options& options = {}) {
+        startTheLauncher({launcher}, options);
+        ASSERT_NO_FATAL_FAILURE(waitForTheWindow());
+    }
+
+    // Starts the command that runs the launcher, such as a shell, with xterm's log read.
+    void startTheLauncher(const std::vector<std::string>& command,
+                          PtyProgram::Options options = {}) {
         options.environment.emplace_back("PATH", folder + "/bin:" + processes::searchPath());
-        if (runIn.empty()) {
-            launchGame(options, {launcher});
-        } else {
-            launchGame(options, {"sh", "-c", "cd \"$1\" && exec \"$2\"", "sh", runIn, launcher});
-        }
+        launchGame(options, command);
         terminalLog.emplace(log);
+    }
+
+    // Fatal: waits for the launcher's window, and gives it the focus.
+    void waitForTheWindow() {
         windows.emplace(server->display());
         const auto shown = windows->waitForNamedWindow(windowTimeout);
         ASSERT_TRUE(shown.has_value()) << "no window came: " << game->errorOutput();
@@ -268,6 +275,15 @@ TEST_P(LauncherWindowInterrupted, EndsTheGameAndTheWindowSaysHowToLeaveUntilClos
     expectOneCloseToShutTheWindow();
 }
 
+TEST_F(LauncherWindow, TypedAtAPromptLeavesTheKeysTypedAheadThereForTheShell) {
+    // The shell reads its command line and runs the launcher; what is typed after that line
+    // waits on the terminal for the shell's next prompt.
+    startTheLauncher({"sh", "-c", "read -r line && exec \"$0\"", launcherUnderTest()});
+    game->type("tileslide-xterm\nls");
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindow());
+    EXPECT_EQ(game->unreadTerminalInput(), "ls");
+}
+
 // The soft limit on the size of the process's core files, as /proc shows it: a number of
 // bytes, or "unlimited".
 std::string coreFileLimitOf(pid_t pid) {
@@ -292,7 +308,9 @@ TEST_F(LauncherWindow, CtrlBackslashLeavesNoCoreFileInTheFolderTheGameRunsIn) {
     fs::create_directories(runIn);
     PtyProgram::Options options;
     options.coreFilesAllowed = true;
-    ASSERT_NO_FATAL_FAILURE(openTheWindow(launcherUnderTest(), options, runIn.string()));
+    startTheLauncher({"sh", "-c", "cd \"$0\" && exec \"$1\"", runIn.string(), launcherUnderTest()},
+                     options);
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindow());
     ASSERT_NO_FATAL_FAILURE(expectTheStart());
     const auto xterm = game->processNamed("xterm");
     ASSERT_TRUE(xterm.has_value()) << "no xterm running";
