@@ -1,7 +1,7 @@
 // The game and its launcher tileslide-xterm started where they can open no X display:
-// DISPLAY unset, empty or naming no server, and for the launcher no xterm to open a window
-// with. Each ends with status 1 after one line on standard error that says why and what
-// to do.
+// DISPLAY unset, empty, naming no server or a screen that the server lacks, and for the
+// launcher no xterm to open a window with, or no game to run in it. Each ends with status 1
+// after one line on standard error that says why and what to do.
 #include <gtest/gtest.h>
 
 #include <chrono>
