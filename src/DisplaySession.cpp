@@ -3,13 +3,13 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
-#include <SFML/System/Err.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <streambuf>
+#include <optional>
 #include <string>
 
 #include "PrintableText.hpp"
+#include "RefusedConnectionGuard.hpp"
 #include "TerminalSession.hpp"
 
 namespace {
@@ -57,6 +57,38 @@ void hintAtWayland(Display* display) {
     }
 }
 
+// How many screens the server of the display has, when the name asks for one of them
+// (host:display.screen) and the server opens without it; nothing otherwise. Xlib refuses
+// a screen that the server lacks just as it refuses a server that is not there.
+std::optional<int> screensOfTheServerOf(const std::string& name) {
+    const auto colon = name.rfind(':');
+    const auto dot = name.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || dot == std::string::npos) {
+        return std::nullopt;
+    }
+    Display* server = XOpenDisplay(name.substr(0, dot).c_str());
+    if (server == nullptr) {
+        return std::nullopt;
+    }
+    const int screens = ScreenCount(server);
+    XCloseDisplay(server);
+    return screens;
+}
+
+// Why the display named could not be opened.
+std::string whyTheDisplayDoesNotOpen(const std::string& name) {
+    const auto screens = screensOfTheServerOf(name);
+    if (screens) {
+        const std::string numbered = *screens == 1
+                                         ? "1 screen, numbered 0"
+                                         : std::to_string(*screens) + " screens, numbered 0 to " +
+                                               std::to_string(*screens - 1);
+        return ": the X server is there, but it has no such screen (it has " + numbered + ")";
+    }
+    return ": either no X server is there, or it refused the connection (one that asks for"
+           " authorization needs XAUTHORITY to name the file that holds its cookie)";
+}
+
 [[noreturn]] void leaveWithMissingDisplay() {
     const char* name = std::getenv("DISPLAY");
     std::string why;
@@ -65,9 +97,7 @@ void hintAtWayland(Display* display) {
     } else if (*name == '\0') {
         why = " (DISPLAY is empty)";
     } else {
-        why = " " + quoted(name) +
-              ": either no X server is there, or it refused the connection (one that asks"
-              " for authorization needs XAUTHORITY to name the file that holds its cookie)";
+        why = " " + quoted(name) + whyTheDisplayDoesNotOpen(name);
     }
     const std::string line =
         "tileslide: cannot open the X display" + why +
@@ -88,54 +118,6 @@ int leaveOnLostDisplay(Display* display) {
                              ", so the arrow keys can no longer be read.";
     leaveEarly(line.c_str());
 }
-
-// SFML writes a line to its error stream and calls abort() when it cannot open its own
-// connection, which a server at its limit of clients, or one shutting down, refuses even
-// after the probe's was taken. While it lives, that line ends the program the way every
-// other display failure does, once SFML's own line is out, so that the abort is never
-// reached and no core is left. Nothing else is written there while the hold is made.
-//
-// It derives from std::streambuf because that is how SFML lets a program take its error
-// stream.
-class RefusedConnectionGuard : public std::streambuf {
-public:
-    explicit RefusedConnectionGuard(const std::string& display)
-        : ourLine("tileslide: the X display " + quoted(display) +
-                  " took one connection but refused the next (it may have reached its limit"
-                  " of clients, or be shutting down), so the arrow keys cannot be read."),
-          previous(sf::err().rdbuf(this)) {}
-    RefusedConnectionGuard(const RefusedConnectionGuard&) = delete;
-    RefusedConnectionGuard& operator=(const RefusedConnectionGuard&) = delete;
-    ~RefusedConnectionGuard() override { sf::err().rdbuf(previous); }
-
-protected:
-    int_type overflow(int_type ch) override {
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            sfmlLine.push_back(traits_type::to_char_type(ch));
-            if (traits_type::to_char_type(ch) == '\n') {
-                leave();
-            }
-        }
-        return traits_type::not_eof(ch);
-    }
-
-    int sync() override {
-        if (!sfmlLine.empty()) {
-            leave();
-        }
-        return 0;
-    }
-
-private:
-    [[noreturn]] void leave() {
-        std::fputs(sfmlLine.c_str(), stderr);
-        leaveEarly(ourLine.c_str());
-    }
-
-    const std::string ourLine;
-    std::string sfmlLine;
-    std::streambuf* previous;
-};
 
 }  // namespace
 

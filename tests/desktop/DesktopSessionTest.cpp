@@ -505,6 +505,26 @@ INSTANTIATE_TEST_SUITE_P(
                      true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Started in the background of a shell inside a PID namespace of its own, as a sandbox
+// starts a program, the game sees both its own process group and the one in front of the
+// terminal as 0, since neither is in its namespace, and takes itself for the one in front
+// as it discards the typed keys. There, as in a game moved to the background just after it
+// looked, the terminal would stop it for touching the terminal's input from the background.
+TEST_F(DesktopGame, InTheBackgroundInAPidNamespaceOfItsOwnItEndsAtGameOverAndIsNotStopped) {
+    // Without root, the namespace needs a user namespace too, where the user is root.
+    const std::string unshare =
+        geteuid() == 0 ? "unshare --pid --fork" : "unshare --user --map-root-user --pid --fork";
+    if (std::system((unshare + " true >/dev/null 2>&1").c_str()) != 0) {
+        GTEST_SKIP() << "this system lets no PID namespace be made: " << unshare << " fails";
+    }
+    // In the namespace the shell is the first process, and the game its child.
+    ASSERT_NO_FATAL_FAILURE(startGame(
+        {}, {"bash", "--norc", "--noprofile", "-i", "-c",
+             unshare + " sh -c '\"$0\" > /dev/tty; exit \"$?\"' \"$TILESLIDE\" & wait $!"}));
+    ASSERT_NO_FATAL_FAILURE(playWholeGame(4));
+    EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
+}
+
 TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
     ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::SmallPipe)));
     Arrow last = arrows::left;
@@ -540,4 +560,9 @@ TEST_F(DesktopGameOnAServerAtItsLimitOfClients, RefusingItsSecondConnectionEndsI
     expectItLeftEarlySaying(
         *game, "\"" + server->display() + "\" took one connection but refused the next");
     EXPECT_EQ(game->output().rest(100ms), "") << "nothing on standard output";
+    // Just before ours, SFML's own line, which says that it could not open the display.
+    const auto lines = linesOf(game->errorOutput());
+    ASSERT_GE(lines.size(), 2U) << game->errorOutput();
+    EXPECT_NE(lines.at(lines.size() - 2).find("X11 display"), std::string::npos)
+        << game->errorOutput();
 }

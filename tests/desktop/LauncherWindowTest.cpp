@@ -139,11 +139,22 @@ protected:
     // Starts the launcher, the one under test unless another is given, and waits for its
     // window, which is then given the focus, as the window in front has it: the terminal
     // gets the keys pressed, as well as the game.
-    void openTheWindow(const std::string& launcher = launcherUnderTest()) {
-        PtyProgram::Options options;
+    void openTheWindow(const std::string& launcher = launcherUnderTest(),
+                       const PtyProgram::Options& options = {}) {
+        startTheLauncher({launcher}, options);
+        ASSERT_NO_FATAL_FAILURE(waitForTheWindow());
+    }
+
+    // Starts the command that runs the launcher, such as a shell, with xterm's log read.
+    void startTheLauncher(const std::vector<std::string>& command,
+                          PtyProgram::Options options = {}) {
         options.environment.emplace_back("PATH", folder + "/bin:" + processes::searchPath());
-        launchGame(options, {launcher});
+        launchGame(options, command);
         terminalLog.emplace(log);
+    }
+
+    // Fatal: waits for the launcher's window, and gives it the focus.
+    void waitForTheWindow() {
         windows.emplace(server->display());
         const auto shown = windows->waitForNamedWindow(windowTimeout);
         ASSERT_TRUE(shown.has_value()) << "no window came: " << game->errorOutput();
@@ -264,6 +275,75 @@ TEST_P(LauncherWindowInterrupted, EndsTheGameAndTheWindowSaysHowToLeaveUntilClos
     expectOneCloseToShutTheWindow();
 }
 
+TEST_F(LauncherWindow, TypedAtAPromptLeavesTheKeysTypedAheadThereForTheShell) {
+    // The shell reads its command line and runs the launcher; what is typed after that line
+    // waits on the terminal for the shell's next prompt.
+    startTheLauncher({"sh", "-c", "read -r line && exec \"$0\"", launcherUnderTest()});
+    game->type("tileslide-xterm\nls");
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindow());
+    EXPECT_EQ(game->unreadTerminalInput(), "ls");
+}
+
+// The soft limit on the size of the process's core files, as /proc shows it: a number of
+// bytes, or "unlimited".
+std::string coreFileLimitOf(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    const std::string name = "Max core file size";
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind(name, 0) == 0) {
+            std::istringstream values(line.substr(name.size()));
+            std::string soft;
+            values >> soft;
+            return soft;
+        }
+    }
+    return "(none)";
+}
+
+TEST_F(LauncherWindow, CtrlBackslashLeavesNoCoreFileInTheFolderTheGameRunsIn) {
+    // Started where core files are allowed, as a session may allow them, in a folder of its
+    // own. Where the kernel sends cores elsewhere than a file, the game's own limit is what
+    // would keep one from being made.
+    const fs::path runIn = fs::path(folder) / "where it runs";
+    fs::create_directories(runIn);
+    PtyProgram::Options options;
+    options.coreFilesAllowed = true;
+    startTheLauncher({"sh", "-c", "cd \"$0\" && exec \"$1\"", runIn.string(), launcherUnderTest()},
+                     options);
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindow());
+    ASSERT_NO_FATAL_FAILURE(expectTheStart());
+    const auto xterm = game->processNamed("xterm");
+    ASSERT_TRUE(xterm.has_value()) << "no xterm running";
+    ASSERT_NE(coreFileLimitOf(*xterm), "0") << "core files are not allowed here";
+    const auto played = gameRunBy(*xterm);
+    ASSERT_TRUE(played.has_value()) << "no game running in the window";
+    EXPECT_EQ(coreFileLimitOf(*played), "0");
+
+    keys().press(XK_Control_L);
+    keys().press(XK_backslash);
+    keys().release(XK_backslash);
+    keys().release(XK_Control_L);
+    ASSERT_TRUE(shownText().expectText(leaveLine + "\n", boardTimeout)) << shownText().rest();
+    for (const auto& entry : fs::directory_iterator(runIn)) {
+        EXPECT_NE(entry.path().filename().string().rfind("core", 0), 0U) << entry.path();
+    }
+}
+
+TEST_F(LauncherWindow, XtermsOwnMessagesReachStandardErrorWithNoControlCharacterInThem) {
+    // A resource whose value holds an escape sequence that sets a window's title: xterm's
+    // toolkit warns that it names no colour, and quotes it.
+    const std::string resources = folder + "/resources";
+    std::ofstream(resources) << "tileslide*foreground: \x1b]2;pwned\x07\n";
+    PtyProgram::Options options;
+    options.environment.emplace_back("XENVIRONMENT", resources);
+    ASSERT_NO_FATAL_FAILURE(openTheWindow(launcherUnderTest(), options));
+    expectOneCloseToShutTheWindow();
+
+    const std::string errors = game->errorOutput();
+    EXPECT_NE(errors.find("?]2;pwned?"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find_first_of("\x1b\x07"), std::string::npos) << errors;
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, LauncherWindowInterrupted,
                          testing::Values(InterruptKey{"CtrlC", XK_c},
                                          InterruptKey{"CtrlBackslash", XK_backslash}),
@@ -326,7 +406,8 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     const fs::path prefix = fs::path(folder) / "my games; $(exit 3) `exit 4` 'it''s' \"x\" *";
     fs::create_directories(prefix);
     fs::copy_file(launcherUnderTest(), prefix / "tileslide-xterm");
-    const std::string failure = "tileslide: cannot open the X display (as the test says)";
+    const std::string failure =
+        "tileslide: lost the connection to the X display (as the test says)";
     writeProgram(prefix / "tileslide", "#!/bin/sh\necho '" + failure + "' >&2\nexit 1\n");
     ASSERT_NO_FATAL_FAILURE(openTheWindow((prefix / "tileslide-xterm").string()));
     EXPECT_TRUE(shownText().expectText(failure + "\n" + leaveLine + "\n", boardTimeout))

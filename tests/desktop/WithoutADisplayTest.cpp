@@ -1,7 +1,7 @@
 // The game and its launcher tileslide-xterm started where they can open no X display:
-// DISPLAY unset, empty or naming no server, and for the launcher no xterm to open a window
-// with. Each ends with status 1 after one line on standard error that says why and what
-// to do.
+// DISPLAY unset, empty, naming no server or a screen that the server lacks, and for the
+// launcher no xterm to open a window with, or no game to run in it. Each ends with status 1
+// after one line on standard error that says why and what to do.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "DesktopGame.hpp"
 #include "Processes.hpp"
 #include "ProgramUnderTest.hpp"
 #include "PtyProgram.hpp"
@@ -83,8 +84,8 @@ struct MissingDisplay {
     const char* name;
     std::optional<std::string> display;
     // What the message must say of this display, and what it must not claim.
-    const char* says;
-    const char* doesNotSay;
+    std::string says;
+    std::string doesNotSay;
 };
 
 void PrintTo(const MissingDisplay& missing, std::ostream* out) {
@@ -118,15 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingDisplay{"C1Controls",
                                    std::string(":1\x9d"
                                                "2;x\xc2\x9c"),
-                                   "\":1\\x9d2;x\\xc2\\x9c\"", "\x9d"}),
+                                   "\":1\\x9d2;x\\xc2\\x9c\"", "\x9d"},
+                    // A right-to-left override, which would turn the rest of the line
+                    // around, and a zero-width space.
+                    MissingDisplay{"DirectionOverride", std::string(":1\xe2\x80\xae:2\xe2\x80\x8b"),
+                                   "\":1\\xe2\\x80\\xae:2\\xe2\\x80\\x8b\"", "\xe2\x80"},
+                    // Cut, with its length said, rather than making a line of its own length.
+                    MissingDisplay{"LongerThanALine", ":4096" + std::string(119995, 'x'),
+                                   "\"... (120000 bytes in all)", std::string(100, 'x')}),
     nameOf<MissingDisplay>);
+
+// What the launcher cannot find where it looks.
+enum class Missing { Nothing, Xterm, Game };
 
 struct UnopenableWindow {
     const char* name;
     std::optional<std::string> display;
-    bool xtermInstalled;
+    Missing missing;
     // What the launcher's line must say.
-    const char* why;
+    std::string why;
     const char* wayOut;
 };
 
@@ -141,24 +152,92 @@ protected:
 
 TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwnSayingWhyAndWhatToDo) {
     PtyProgram::Options options;
-    if (!GetParam().xtermInstalled) {
+    std::string launcher = launcherUnderTest();
+    if (GetParam().missing != Missing::Nothing) {
         scratch.emplace("tileslide-launcher");
-        options.environment.emplace_back("PATH", searchPathWithout("xterm", scratch->path));
+        const bool gameMissing = GetParam().missing == Missing::Game;
+        const fs::path bin = scratch->path / "bin";
+        fs::create_directories(bin);
+        options.environment.emplace_back(
+            "PATH", searchPathWithout(gameMissing ? "tileslide" : "xterm", bin.string()));
+        if (gameMissing) {
+            // A copy, with no game beside it.
+            launcher = (scratch->path / "tileslide-xterm").string();
+            fs::copy_file(launcherUnderTest(), launcher);
+        }
     }
-    EXPECT_EQ(runToItsEnd(launcherUnderTest(), options), 1);
+    EXPECT_EQ(runToItsEnd(launcher, options), 1);
 
     const std::string message = program->errorOutput();
     EXPECT_EQ(message.rfind("tileslide-xterm: ", 0), 0) << message;
     expectEachIn(message, {GetParam().why, GetParam().wayOut});
     expectOneLine(message);
+    // Nothing that could drive the terminal: no control character, no direction control.
+    for (const std::string raw : {"\x1b", "\x07", "\x9d", "\xe2\x80\xae"}) {
+        EXPECT_EQ(message.find(raw), std::string::npos) << message;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, LauncherWithoutAWindow,
-                         testing::Values(UnopenableWindow{"DisplayUnset", std::nullopt, true,
-                                                          "DISPLAY is not set", "X11 or XWayland"},
-                                         UnopenableWindow{"DisplayEmpty", std::string(), true,
-                                                          "DISPLAY is empty", "X11 or XWayland"},
-                                         UnopenableWindow{"XtermMissing", std::string(":4096"),
-                                                          false, "xterm is not installed",
-                                                          "package xterm"}),
-                         nameOf<UnopenableWindow>);
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LauncherWithoutAWindow,
+    testing::Values(
+        UnopenableWindow{"DisplayUnset", std::nullopt, Missing::Nothing, "DISPLAY is not set",
+                         "X11 or XWayland"},
+        UnopenableWindow{"DisplayEmpty", std::string(), Missing::Nothing, "DISPLAY is empty",
+                         "X11 or XWayland"},
+        UnopenableWindow{"NoServerThere", std::string(":4096"), Missing::Nothing,
+                         "cannot open the X display \":4096\": either no X server is there",
+                         "X11 or XWayland"},
+        // Escaped as the game escapes it: an operating system command that sets the title,
+        // and a right-to-left override.
+        UnopenableWindow{"ControlCharactersInItsName", std::string("\x1b]2;pwned\a:0"),
+                         Missing::Nothing, "\"\\x1b]2;pwned\\x07:0\"", "X11 or XWayland"},
+        UnopenableWindow{"DirectionOverrideInItsName", std::string(":0\xe2\x80\xae"),
+                         Missing::Nothing, "\":0\\xe2\\x80\\xae\"", "X11 or XWayland"},
+        UnopenableWindow{"XtermMissing", std::string(":4096"), Missing::Xterm,
+                         "xterm is not installed", "package xterm"},
+        UnopenableWindow{"GameMissing", std::string(":4096"), Missing::Game,
+                         "tileslide is not installed", "nor on PATH"}),
+    nameOf<UnopenableWindow>);
+
+// The game or its launcher, and how its own lines begin.
+struct StartedProgram {
+    const char* name;
+    std::string (*path)();
+    const char* linePrefix;
+};
+
+void PrintTo(const StartedProgram& started, std::ostream* out) {
+    *out << started.name;
+}
+
+// A display whose X server is there, but whose name asks for a screen that the server
+// lacks: Xvfb has one screen, numbered 0. It does not reset when its last client leaves, as
+// a desktop's server, which always has clients, never does: the connection that Xlib makes
+// before it finds no such screen would be the last.
+class OnAScreenTheServerLacks : public DesktopGame,
+                                public testing::WithParamInterface<StartedProgram> {
+protected:
+    OnAScreenTheServerLacks() : DesktopGame({"-noreset"}) {}
+};
+
+TEST_P(OnAScreenTheServerLacks,
+       ExitsWithStatusOneAfterOneLineSayingTheServerIsThereButNotTheScreen) {
+    PtyProgram::Options options;
+    options.display = server->display() + ".5";
+    game.emplace(GetParam().path(), options);
+    EXPECT_EQ(game->waitForExit(5s), 1);
+
+    const std::string message = game->errorOutput();
+    EXPECT_EQ(message.rfind(GetParam().linePrefix, 0), 0) << message;
+    expectEachIn(message, {"\"" + *options.display + "\"",
+                           "the X server is there, but it has no such screen (it has 1 screen"});
+    EXPECT_EQ(message.find("no X server is there"), std::string::npos) << message;
+    expectOneLine(message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, OnAScreenTheServerLacks,
+                         testing::Values(StartedProgram{"Game", programUnderTest, "tileslide: "},
+                                         StartedProgram{"Launcher", launcherUnderTest,
+                                                        "tileslide-xterm: "}),
+                         nameOf<StartedProgram>);

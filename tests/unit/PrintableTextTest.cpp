@@ -17,6 +17,10 @@ void PrintTo(const Shown& shown, std::ostream* out) {
     *out << shown.name;
 }
 
+std::string timesA(std::size_t count) {
+    return std::string(count, 'a');
+}
+
 }  // namespace
 
 class PrintableText : public testing::TestWithParam<Shown> {};
@@ -28,33 +32,102 @@ TEST_P(PrintableText, EscapesWhatCouldDriveTheTerminalAndKeepsLetters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrintableText,
-    testing::Values(Shown{"Empty", "", ""}, Shown{"Plain", ":0.1 --x=y", ":0.1 --x=y"},
-                    Shown{"QuotesAndBackslashes", "a\"b\\c", "a\\\"b\\\\c"},
-                    Shown{"LineBreakAndTab", "a\nb\tc", "a\\nb\\tc"},
-                    // Two hexadecimal digits, whatever the byte.
-                    Shown{"C0Controls", std::string("\x01\x1b[2J\r\0", 7),
-                          "\\x01\\x1b[2J\\x0d\\x00"},
-                    Shown{"Delete", "a\x7f", "a\\x7f"},
-                    // On a terminal that does not decode UTF-8, each of them is a C1 control: 0x9d
-                    // starts an operating system command, 0x9c ends it, 0x9b is CSI.
-                    Shown{"C1ControlsAsBytes",
-                          "\x9d"
-                          "2;title\x9c\x80\x9f\x9b",
-                          "\\x9d2;title\\x9c\\x80\\x9f\\x9b"},
-                    Shown{"C1ControlsInUtf8",
-                          "\xc2\x9d"
-                          "2;title\xc2\x9c\xc2\x80\xc2\x9f",
-                          "\\xc2\\x9d2;title\\xc2\\x9c\\xc2\\x80\\xc2\\x9f"},
-                    Shown{"LettersStay", "é ü 中 \xc2\xa0 \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf",
-                          "é ü 中 \xc2\xa0 \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf"},
-                    Shown{"TruncatedAtTheEnd", "ab\xe4\xb8", "ab\\xe4\\xb8"},
-                    Shown{"TruncatedBeforeALetter",
-                          "\xe4\xb8"
-                          "a\xc3",
-                          "\\xe4\\xb8a\\xc3"},
-                    Shown{"StrayContinuationBytes", "\xa9\xbf", "\\xa9\\xbf"},
-                    Shown{"Latin1", "caf\xe9", "caf\\xe9"},
-                    // An overlong ESC, a surrogate, and a code point past U+10FFFF.
-                    Shown{"IllFormed", "\xc0\x9b \xed\xa0\x80 \xf4\x90\x80\x80",
-                          "\\xc0\\x9b \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80"}),
+    testing::Values(
+        Shown{"Empty", "", ""}, Shown{"Plain", ":0.1 --x=y", ":0.1 --x=y"},
+        Shown{"QuotesAndBackslashes", "a\"b\\c", "a\\\"b\\\\c"},
+        Shown{"LineBreakAndTab", "a\nb\tc", "a\\nb\\tc"},
+        // Two hexadecimal digits, whatever the byte.
+        Shown{"C0Controls", std::string("\x01\x1b[2J\r\0", 7), "\\x01\\x1b[2J\\x0d\\x00"},
+        // The last C0 control and DEL, beside the first and last printable bytes.
+        Shown{"EdgesOfTheControls", "\x1f \x7e\x7f", "\\x1f ~\\x7f"},
+        // On a terminal that does not decode UTF-8, each of them is a C1 control: 0x9d
+        // starts an operating system command, 0x9c ends it, 0x9b is CSI.
+        Shown{"C1ControlsAsBytes",
+              "\x9d"
+              "2;title\x9c\x80\x9f\x9b",
+              "\\x9d2;title\\x9c\\x80\\x9f\\x9b"},
+        Shown{"C1ControlsInUtf8",
+              "\xc2\x9d"
+              "2;title\xc2\x9c\xc2\x80\xc2\x9f",
+              "\\xc2\\x9d2;title\\xc2\\x9c\\xc2\\x80\\xc2\\x9f"},
+        // With the first letters of two, three and four bytes: U+00A0, U+0800
+        // and U+10000.
+        Shown{"LettersStay",
+              "é ü 中 \xc2\xa0 \xe0\xa0\x80 \xf0\x90\x80\x80 \xf0\x9f\x98\x80 "
+              "\xf4\x8f\xbf\xbf",
+              "é ü 中 \xc2\xa0 \xe0\xa0\x80 \xf0\x90\x80\x80 \xf0\x9f\x98\x80 "
+              "\xf4\x8f\xbf\xbf"},
+        Shown{"TruncatedAtTheEnd", "ab\xe4\xb8", "ab\\xe4\\xb8"},
+        Shown{"TruncatedBeforeALetter",
+              "\xe4\xb8"
+              "a\xc3",
+              "\\xe4\\xb8a\\xc3"},
+        Shown{"StrayContinuationBytes", "\xa9\xbf", "\\xa9\\xbf"},
+        Shown{"Latin1", "caf\xe9", "caf\\xe9"},
+        // An overlong ESC, a surrogate, and a code point past U+10FFFF.
+        Shown{"IllFormed", "\xc0\x9b \xed\xa0\x80 \xf4\x90\x80\x80",
+              "\\xc0\\x9b \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80"},
+        // U+0000 and U+07FF in three bytes, where two or one would do.
+        Shown{"OverlongInThreeBytes", "\xe0\x80\x80 \xe0\x9f\xbf",
+              "\\xe0\\x80\\x80 \\xe0\\x9f\\xbf"},
+        // U+0000 and U+FFFF in four bytes.
+        Shown{"OverlongInFourBytes", "\xf0\x80\x80\x80 \xf0\x8f\xbf\xbf",
+              "\\xf0\\x80\\x80\\x80 \\xf0\\x8f\\xbf\\xbf"},
+        // The leads of four bytes past U+10FFFF, which UTF-8 once allowed.
+        Shown{"LeadsPastTheLastCodePoint", "\xf5\x80\x80\x80 \xf7\xbf\xbf\xbf",
+              "\\xf5\\x80\\x80\\x80 \\xf7\\xbf\\xbf\\xbf"},
+        // The direction controls and the invisible format characters, the first
+        // and the last of each range: a right-to-left override (U+202E) makes the
+        // rest of a line read backwards.
+        Shown{"ArabicLetterMark",
+              "a\xd8\x9c"
+              "b",
+              "a\\xd8\\x9cb"},
+        Shown{"ZeroWidthSpaceToRightToLeftMark", "\xe2\x80\x8b \xe2\x80\x8f",
+              "\\xe2\\x80\\x8b \\xe2\\x80\\x8f"},
+        Shown{"LineSeparatorToRightToLeftOverride", "\xe2\x80\xa8 \xe2\x80\xae",
+              "\\xe2\\x80\\xa8 \\xe2\\x80\\xae"},
+        Shown{"WordJoinerToInvisiblePlus", "\xe2\x81\xa0 \xe2\x81\xa4",
+              "\\xe2\\x81\\xa0 \\xe2\\x81\\xa4"},
+        Shown{"DirectionIsolates", "\xe2\x81\xa6 \xe2\x81\xa9", "\\xe2\\x81\\xa6 \\xe2\\x81\\xa9"},
+        Shown{"ByteOrderMark", "\xef\xbb\xbf:0", "\\xef\\xbb\\xbf:0"},
+        // The letters just outside those ranges: the Arabic semicolon, the hair
+        // space, the hyphen, the hyphenation point, the narrow no-break space,
+        // the medium mathematical space, and an Arabic ligature.
+        Shown{"NeighboursOfTheFormatCharactersStay",
+              "\xd8\x9b \xe2\x80\x8a \xe2\x80\x90 \xe2\x80\xa7 \xe2\x80\xaf "
+              "\xe2\x81\x9f \xef\xbb\xbc",
+              "\xd8\x9b \xe2\x80\x8a \xe2\x80\x90 \xe2\x80\xa7 \xe2\x80\xaf "
+              "\xe2\x81\x9f \xef\xbb\xbc"},
+        // Eighty shown bytes, the most that a quoted text shows whole.
+        Shown{"LongestShownWhole", timesA(80), timesA(80)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct Quoted {
+    const char* name;
+    std::string text;
+    std::string quoted;
+};
+
+void PrintTo(const Quoted& quoted, std::ostream* out) {
+    *out << quoted.name;
+}
+
+class QuotedText : public testing::TestWithParam<Quoted> {};
+
+TEST_P(QuotedText, LongerThanALineIsCutBetweenLettersAndSaysItsLength) {
+    EXPECT_EQ(quoted(GetParam().text), GetParam().quoted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuotedText,
+                         testing::Values(Quoted{"OneByteTooMany", timesA(81),
+                                                "\"" + timesA(80) + "\"... (81 bytes in all)"},
+                                         Quoted{"AnArgumentOfAHundredAndTwentyThousandBytes",
+                                                timesA(120000),
+                                                "\"" + timesA(80) + "\"... (120000 bytes in all)"},
+                                         // Neither an escape nor a letter is cut in two.
+                                         Quoted{"EscapeLeftWhole", timesA(78) + "\x1b",
+                                                "\"" + timesA(78) + "\"... (79 bytes in all)"},
+                                         Quoted{"LetterLeftWhole", timesA(79) + "é",
+                                                "\"" + timesA(79) + "\"... (81 bytes in all)"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -121,8 +121,12 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
         closefrom(STDERR_FILENO + 1);
         processes::restoreSignalsAsAShellLeavesThem();
         // A program that a test ends with SIGABRT leaves no core file behind.
-        const rlimit noCoreFile{0, 0};
-        setrlimit(RLIMIT_CORE, &noCoreFile);
+        rlimit coreFiles{0, 0};
+        if (options.coreFilesAllowed) {
+            getrlimit(RLIMIT_CORE, &coreFiles);
+            coreFiles.rlim_cur = coreFiles.rlim_max;
+        }
+        setrlimit(RLIMIT_CORE, &coreFiles);
         ::signal(SIGHUP, options.hangUpIgnored ? SIG_IGN : SIG_DFL);
         if (options.display) {
             setenv("DISPLAY", options.display->c_str(), 1);

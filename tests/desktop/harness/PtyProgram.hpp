@@ -50,6 +50,9 @@ public:
         bool controllingTerminal = true;
         // Whether SIGHUP is ignored, as nohup and a shell's disown leave it.
         bool hangUpIgnored = false;
+        // Whether the program may leave core files, as a session may allow them: up to the
+        // test's own hard limit. Otherwise its limit is 0.
+        bool coreFilesAllowed = false;
         // Variables set on top of DISPLAY. WAYLAND_DISPLAY and XAUTHORITY are unset unless
         // they are named here.
         std::vector<std::pair<std::string, std::string>> environment;
