@@ -41,6 +41,11 @@ ifneq ($(filter install uninstall,$(MAKECMDGOALS)),)
 ifeq ($(filter /%,$(firstword $(PREFIX))),)
 $(error PREFIX must be an absolute path, as GNU's prefix is, not '$(PREFIX)')
 endif
+# CMake takes a backslash for a folder separator where it writes, and would install outside
+# DESTDIR; refused before anything is built.
+ifneq ($(findstring \,$(DESTDIR)$(PREFIX)),)
+$(error DESTDIR='$(DESTDIR)' or PREFIX='$(PREFIX)' holds a backslash, which CMake would take for a folder separator)
+endif
 endif
 # Warnings are errors in CI, where CI is set.
 WERROR ?= $(if $(CI),ON,OFF)
@@ -142,17 +147,15 @@ bench: setup
 	"$(BUILD_DIR)/bench/tileslide_key_query_bench" --wayland
 	"$(BUILD_DIR)/bench/tileslide_move_latency_bench" 300
 
-# make install records in the build folder, for each DESTDIR and PREFIX, the files that it
-# added there; make uninstall removes those and no other, and only for a DESTDIR and PREFIX
-# that it finds a record of (see scripts/make-install.sh).
+# make install keeps, with the files it installs, the record of those it added to DESTDIR and
+# PREFIX; make uninstall removes those and no other, from any clone and whatever became of
+# the build folder (see scripts/make-install.sh), which it never makes.
 install: all
 	$(call lock,$(BUILD_DIR)) && \
 	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)"
 
-# A folder that was never built is not made for its lock.
 uninstall:
-	@if [ -d "$(BUILD_DIR)" ]; then $(call lock,$(BUILD_DIR)); fi && \
-	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh uninstall "$(BUILD_DIR)" "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" ./scripts/make-install.sh uninstall "$(BUILD_DIR)" "$(PREFIX)"
 
 # The flags Debian builds its own packages with on this release: hardening, and the source
 # path mapped to ".", so that where the source lies does not change the program.
