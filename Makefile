@@ -11,7 +11,7 @@
 ## make package       build the Debian package BUILD_DIR/tileslide_<version>_<architecture>.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
 ## make format        format the code with clang-format
-## make clean         empty every build folder, CI's too, but for make install's records, which make uninstall reads
+## make clean         empty every build folder of this checkout, CI's too; leave any other folder alone
 ## make help          list these targets
 ## Variables: PREFIX (or prefix), DESTDIR, BUILD_DIR (build), JOBS; NO_SETUP=1 installs no package.
 #
@@ -45,6 +45,16 @@ endif
 # DESTDIR; refused before anything is built.
 ifneq ($(findstring \,$(DESTDIR)$(PREFIX)),)
 $(error DESTDIR='$(DESTDIR)' or PREFIX='$(PREFIX)' holds a backslash, which CMake would take for a folder separator)
+endif
+endif
+# A build in the checkout itself, or in a folder that holds it, would mix what it makes with
+# the source, which make clean would then empty: refused before anything is written. Only
+# help, format, clean and uninstall build nothing.
+ifneq ($(filter-out help format clean uninstall,$(or $(MAKECMDGOALS),all)),)
+BUILD_FOLDERS_REFUSED := $(shell ./scripts/check-build-folders.sh "BUILD_DIR=$(BUILD_DIR)" \
+	"SANITIZE_DIR=$(SANITIZE_DIR)" "CLANG_DIR=$(CLANG_DIR)" "PACKAGE_DIR=$(PACKAGE_DIR)")
+ifneq ($(BUILD_FOLDERS_REFUSED),)
+$(error $(BUILD_FOLDERS_REFUSED))
 endif
 endif
 # Warnings are errors in CI, where CI is set.
@@ -200,8 +210,8 @@ test-package: package build
 format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp tests/*/*/*.[ch]pp bench/*.[ch]pp)
 
-# Every folder that a target or .ci/run makes, under the folders' locks, which stay, as do
-# make install's records.
+# Every folder that a target or .ci/run makes, under the folders' locks, which stay; a folder
+# that is no build folder of this checkout is left alone (see scripts/clean-build-folders.sh).
 clean:
 	./scripts/clean-build-folders.sh "$(BUILD_DIR)" "$(PACKAGE_DIR)" "$(SANITIZE_DIR)" \
 		"$(CLANG_DIR)" "$(CI_LOGS_DIR)" "$(CI_PACKAGE_DIR)" "$(CI_PACKAGE_DIR)/package"
