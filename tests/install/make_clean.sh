@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks that make clean, typed in a checkout, removes only what this checkout's builds made:
-# - a build into the checkout itself, a folder that holds it or a link to it is refused
-#   before anything is written, in one line that names the variable;
+# - a build into the checkout itself, a folder that holds it, a link to it, or a folder of
+#   its source is refused before anything is written, in one line that names the variable;
 # - make clean refuses, in one line each and with a failing status, a build folder that is
-#   the checkout (even one that CMake built in), holds it, or is the home folder, and still
-#   empties the others;
+#   the checkout or a folder of its source (even one that CMake built in), holds the
+#   checkout, or is the home folder, and still empties the others;
 # - a folder that is no build folder of this checkout, given in any of the folder variables
 #   or exported as a user exports BUILD_DIR for another project, is left alone with one line
 #   saying why: one with no CMake cache, one of another source's, one with a lock of its own;
@@ -67,7 +67,7 @@ messages() {
 ln -s "$checkout" "$work/link to checkout"
 before=$(snapshot "$work")
 for setting in "BUILD_DIR=." "BUILD_DIR=.." "BUILD_DIR=$checkout/" "BUILD_DIR=$work/link to checkout" \
-    "SANITIZE_DIR=." "CLANG_DIR=.." "PACKAGE_DIR=."; do
+    "BUILD_DIR=scripts" "SANITIZE_DIR=." "CLANG_DIR=.." "PACKAGE_DIR=."; do
     if runMake "$setting" >"$logs/make.log" 2>&1; then
         fail "make $setting succeeded"
     fi
@@ -81,12 +81,15 @@ done
 
 # --- Build folders that no build folder can be ---
 
-# The checkout with the cache of a build in place, as CMake lets one build, and a home folder
-# that even holds a build of the checkout: neither is emptied, and the checkout's own build
-# folder still is.
-echo "CMAKE_HOME_DIRECTORY:INTERNAL=$checkout" >"$checkout/CMakeCache.txt"
+# The checkout and a folder of its source with the cache of a build in place, as CMake lets
+# one build, and a home folder that even holds a build of the checkout: none is emptied, and
+# the checkout's own build folder still is.
+for folder in "$checkout" "$checkout/scripts"; do
+    echo "CMAKE_HOME_DIRECTORY:INTERNAL=$checkout" >"$folder/CMakeCache.txt"
+done
 ownBuild "$home"
-for setting in "BUILD_DIR=.|$checkout" "BUILD_DIR=..|$work" "BUILD_DIR=$home|$home"; do
+for setting in "BUILD_DIR=.|$checkout" "BUILD_DIR=scripts|$checkout/scripts" "BUILD_DIR=..|$work" \
+    "BUILD_DIR=$home|$home"; do
     folder=${setting#*|}
     ownBuild "$ownClang"
     before=$(snapshot "$folder")
@@ -103,7 +106,7 @@ for setting in "BUILD_DIR=.|$checkout" "BUILD_DIR=..|$work" "BUILD_DIR=$home|$ho
 done
 [[ -d $checkout/.git && $(cat "$checkout/an edit") == "not committed yet" ]] ||
     fail "make clean touched the checkout's repository or its edits"
-rm "$checkout/CMakeCache.txt"
+rm "$checkout/CMakeCache.txt" "$checkout/scripts/CMakeCache.txt"
 
 # --- Folders of other projects ---
 
