@@ -19,6 +19,9 @@ set -euo pipefail
 here=$(dirname "$0")
 checkout=$(realpath -e -- "$here/..")
 mark=.tileslide-build-folder
+# What stays: the locks, and the records that make install kept in the build folder before
+# it kept them with the installed files, which the next make install or uninstall takes over.
+kept=(! -name .lock ! -path './install-records/*')
 
 # Says on standard output why FOLDER is no build folder of this checkout, if it is not.
 notOurs() {
@@ -36,9 +39,10 @@ notOurs() {
     fi
 }
 
-# Whether FOLDER holds anything but locks and folders: one that a make clean left has none.
+# Whether FOLDER holds anything but what stays and folders: one that a make clean left has
+# nothing else.
 holdsFiles() {
-    [[ -n $(cd "$1" && find . -mindepth 1 ! -type d ! -name .lock -print -quit) ]]
+    [[ -n $(cd "$1" && find . -mindepth 1 ! -type d "${kept[@]}" -print -quit) ]]
 }
 
 # waitForBuild FOLDER: holds FOLDER's lock, once no make builds there, until the script ends.
@@ -79,7 +83,7 @@ for folder in "${folders[@]}"; do
         continue
     fi
     # Paths from the folder itself, which may hold what find takes for a pattern.
-    (cd "$folder" && find . -mindepth 1 ! -type d ! -name .lock -delete &&
+    (cd "$folder" && find . -mindepth 1 ! -type d "${kept[@]}" -delete &&
         find . -mindepth 1 -depth -type d -empty -delete)
 done
 exit "$refused"

@@ -34,12 +34,27 @@ fi
 recordFolder=${prefix%/}/lib/tileslide
 record=$destdir$recordFolder/install-record
 installedInto=$build/installed-into
+# Where make install kept the record before, in the build folder, under a name made from
+# DESTDIR and PREFIX, with those two on its first lines: the next install or uninstall takes
+# it over, and make clean keeps it until then.
+oldRecord=$build/install-records/$(printf '%s\n%s\n' "$destdir" "$prefix" | sha256sum | cut -d' ' -f1)
 thisInstall="DESTDIR='$destdir' PREFIX='$prefix'"
 
-# Reads RECORD into the arrays recordedFiles and recordedFolders.
-readRecord() {
+# Reads the records that there are, this install's and an old one, into the arrays
+# recordedFiles and recordedFolders.
+readRecords() {
     recordedFiles=()
     recordedFolders=()
+    local file
+    for file in "$record" "$oldRecord"; do
+        if [[ -f $file ]]; then
+            readRecord "$file"
+        fi
+    done
+}
+
+# Adds RECORD's files and folders to the arrays recordedFiles and recordedFolders.
+readRecord() {
     local line
     while IFS= read -r line || [[ -n $line ]]; do
         case $line in
@@ -88,6 +103,13 @@ noteInstall() {
     fi
 }
 
+forgetOldRecord() {
+    if [[ -f $oldRecord ]]; then
+        rm -f -- "$oldRecord"
+        rmdir --ignore-fail-on-non-empty -- "${oldRecord%/*}"
+    fi
+}
+
 installAndRecord() {
     local manifest=$build/install_manifest.txt file folder
     stage=$(mktemp -d)
@@ -106,12 +128,9 @@ installAndRecord() {
 
     declare -A added=() made=()
     local -a files=() folders=()
-    recordedFiles=()
-    recordedFolders=()
-    if [[ -f $record ]]; then
-        readRecord "$record"
-    fi
+    readRecords
     for file in "${recordedFiles[@]}"; do
+        [[ -z ${added[$file]:-} ]] || continue
         added[$file]=1
         files+=("$file")
     done
@@ -141,13 +160,14 @@ installAndRecord() {
     mkdir -p -- "$destdir$recordFolder"
     printf '%s\n' "${files[@]}" "${folders[@]/%//}" >"$record.new"
     mv -f -- "$record.new" "$record"
+    forgetOldRecord
 
     noteInstall add
     DESTDIR=$destdir cmake --install "$build" --prefix "$prefix"
 }
 
 uninstallRecorded() {
-    if [[ ! -f $record ]]; then
+    if [[ ! -f $record && ! -f $oldRecord ]]; then
         local others='' other
         if [[ -f $installedInto ]]; then
             while IFS= read -r other; do
@@ -158,7 +178,7 @@ uninstallRecorded() {
         echo "Nothing to uninstall with $thisInstall: no make install was made there$others" >&2
         exit 1
     fi
-    readRecord "$record"
+    readRecords
     local file folder
     for file in "${recordedFiles[@]}"; do
         if [[ -e $destdir$file || -L $destdir$file ]]; then
@@ -166,8 +186,11 @@ uninstallRecorded() {
             rm -f -- "$destdir$file"
         fi
     done
-    echo "Removing: $record"
-    rm -f -- "$record"
+    if [[ -f $record ]]; then
+        echo "Removing: $record"
+        rm -f -- "$record"
+    fi
+    forgetOldRecord
     # The deepest first: a folder's own path is longer than that of any folder it lies in.
     while IFS= read -r folder; do
         if [[ -d $destdir$folder && ! -L $destdir$folder &&

@@ -221,11 +221,47 @@ message=$(grep -v '^make: \*\*\*' "$work/nothing.log")
         "and PREFIX: $(cat "$work/nothing.log")"
 [[ ! -e "$work/never built" ]] || fail "make uninstall made the build folder $work/never built"
 
+# --- An install recorded in the build folder, as make install did before ---
+
+# oldInstall: the fixture installed from the build folder into DESTDIR and PREFIX as make
+# install did before it kept its record with the installed files: in the build folder's
+# install-records, under a name made from the two, with the two on its first lines.
+oldInstall() {
+    local name
+    name=$(printf '%s\n%s\n' "$dest" "$prefix" | sha256sum | cut -d' ' -f1)
+    DESTDIR=$dest "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+    mkdir -p "$build/install-records"
+    printf '%s\n' "DESTDIR=$dest" "PREFIX=$prefix" "${installed[@]/#/$prefix/}" \
+        >"$build/install-records/$name"
+}
+# Uninstalled, and installed again after make clean, then uninstalled.
+fixtureBuild "$build"
+oldInstall
+runMake uninstall BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/uninstall.log" 2>&1 ||
+    fail "make uninstall of an install recorded as before failed: $(cat "$work/uninstall.log")"
+[[ -z $(filesUnder "$dest") && ! -e $build/install-records ]] ||
+    fail "make uninstall of an install recorded as before left: $(filesUnder "$dest")" \
+        "$(filesUnder "$build/install-records")"
+oldInstall
+runMake clean BUILD_DIR="$build" >"$work/clean.log" 2>&1 ||
+    fail "make clean failed: $(cat "$work/clean.log")"
+fixtureBuild "$build"
+runMake install BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/install.log" 2>&1 ||
+    fail "make install over an install recorded as before failed: $(cat "$work/install.log")"
+! grep -F "Was there before" "$work/install.log" ||
+    fail "make install took the files of an install recorded as before for others'"
+runMake uninstall BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/uninstall.log" 2>&1 ||
+    fail "make uninstall failed: $(cat "$work/uninstall.log")"
+[[ -z $(filesUnder "$dest") && ! -e $build/install-records ]] ||
+    fail "make uninstall after an install over one recorded as before left:" \
+        "$(filesUnder "$dest") $(filesUnder "$build/install-records")"
+
 # --- After the build folder is removed, and from another clone ---
 
 # An install, the build folder removed and built anew, and the same install again: the
 # second knows the first's files for its own, and another clone's make uninstall, whose
 # build folder was never made, removes them, the record, and every folder that they made.
+rm -rf "$dest"
 fixtureBuild "$build"
 runMake install BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/install.log" 2>&1 ||
     fail "make install failed: $(cat "$work/install.log")"
