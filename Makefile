@@ -47,9 +47,10 @@ ifneq ($(findstring \,$(DESTDIR)$(PREFIX)),)
 $(error DESTDIR='$(DESTDIR)' or PREFIX='$(PREFIX)' holds a backslash, which CMake would take for a folder separator)
 endif
 endif
-# A build in the checkout itself, or in a folder that holds it, would mix what it makes with
-# the source, which make clean would then empty: refused before anything is written. Only
-# help, format, clean and uninstall build nothing.
+# A build in the checkout itself, in a folder that holds it or in one of its source's, would
+# mix what it makes with the source, which make clean would then empty: refused before
+# anything is written (see scripts/check-build-folders.sh). Only help, format, clean and
+# uninstall build nothing.
 ifneq ($(filter-out help format clean uninstall,$(or $(MAKECMDGOALS),all)),)
 BUILD_FOLDERS_REFUSED := $(shell ./scripts/check-build-folders.sh "BUILD_DIR=$(BUILD_DIR)" \
 	"SANITIZE_DIR=$(SANITIZE_DIR)" "CLANG_DIR=$(CLANG_DIR)" "PACKAGE_DIR=$(PACKAGE_DIR)")
