@@ -11,7 +11,7 @@
 ## make package       build the Debian package BUILD_DIR/tileslide_<version>_<architecture>.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
 ## make format        format the code with clang-format
-## make clean         empty every build folder, CI's too, but for make install's records, which make uninstall reads
+## make clean         empty every build folder of this checkout, CI's too; leave any other folder alone
 ## make help          list these targets
 ## Variables: PREFIX (or prefix), DESTDIR, BUILD_DIR (build), JOBS; NO_SETUP=1 installs no package.
 #
@@ -40,6 +40,22 @@ PREFIX ?= /usr/local
 ifneq ($(filter install uninstall,$(MAKECMDGOALS)),)
 ifeq ($(filter /%,$(firstword $(PREFIX))),)
 $(error PREFIX must be an absolute path, as GNU's prefix is, not '$(PREFIX)')
+endif
+# CMake takes a backslash for a folder separator where it writes, and would install outside
+# DESTDIR; refused before anything is built.
+ifneq ($(findstring \,$(DESTDIR)$(PREFIX)),)
+$(error DESTDIR='$(DESTDIR)' or PREFIX='$(PREFIX)' holds a backslash, which CMake would take for a folder separator)
+endif
+endif
+# A build in the checkout itself, in a folder that holds it or in one of its source's, would
+# mix what it makes with the source, which make clean would then empty: refused before
+# anything is written (see scripts/check-build-folders.sh). Only help, format, clean and
+# uninstall build nothing.
+ifneq ($(filter-out help format clean uninstall,$(or $(MAKECMDGOALS),all)),)
+BUILD_FOLDERS_REFUSED := $(shell ./scripts/check-build-folders.sh "BUILD_DIR=$(BUILD_DIR)" \
+	"SANITIZE_DIR=$(SANITIZE_DIR)" "CLANG_DIR=$(CLANG_DIR)" "PACKAGE_DIR=$(PACKAGE_DIR)")
+ifneq ($(BUILD_FOLDERS_REFUSED),)
+$(error $(BUILD_FOLDERS_REFUSED))
 endif
 endif
 # Warnings are errors in CI, where CI is set.
@@ -142,17 +158,15 @@ bench: setup
 	"$(BUILD_DIR)/bench/tileslide_key_query_bench" --wayland
 	"$(BUILD_DIR)/bench/tileslide_move_latency_bench" 300
 
-# make install records in the build folder, for each DESTDIR and PREFIX, the files that it
-# added there; make uninstall removes those and no other, and only for a DESTDIR and PREFIX
-# that it finds a record of (see scripts/make-install.sh).
+# make install keeps, with the files it installs, the record of those it added to DESTDIR and
+# PREFIX; make uninstall removes those and no other, from any clone and whatever became of
+# the build folder (see scripts/make-install.sh), which it never makes.
 install: all
 	$(call lock,$(BUILD_DIR)) && \
 	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)"
 
-# A folder that was never built is not made for its lock.
 uninstall:
-	@if [ -d "$(BUILD_DIR)" ]; then $(call lock,$(BUILD_DIR)); fi && \
-	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh uninstall "$(BUILD_DIR)" "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" ./scripts/make-install.sh uninstall "$(BUILD_DIR)" "$(PREFIX)"
 
 # The flags Debian builds its own packages with on this release: hardening, and the source
 # path mapped to ".", so that where the source lies does not change the program.
@@ -197,8 +211,8 @@ test-package: package build
 format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp tests/*/*/*.[ch]pp bench/*.[ch]pp)
 
-# Every folder that a target or .ci/run makes, under the folders' locks, which stay, as do
-# make install's records.
+# Every folder that a target or .ci/run makes, under the folders' locks, which stay; a folder
+# that is no build folder of this checkout is left alone (see scripts/clean-build-folders.sh).
 clean:
 	./scripts/clean-build-folders.sh "$(BUILD_DIR)" "$(PACKAGE_DIR)" "$(SANITIZE_DIR)" \
 		"$(CLANG_DIR)" "$(CI_LOGS_DIR)" "$(CI_PACKAGE_DIR)" "$(CI_PACKAGE_DIR)/package"

@@ -24,8 +24,9 @@ test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev lib
     libbenchmark-dev xvfb sway xwayland foot fonts-dejavu-core libwayland-dev
     libxkbcommon-dev pkgconf desktop-file-utils appstream zsh fish busybox mksh)
 # gio (libglib2.0-bin) starts the installed menu entry as a desktop does, and xmllint
-# (libxml2-utils) reads the AppStream metadata.
-test+=(libglib2.0-bin libxml2-utils)
+# (libxml2-utils) reads the AppStream metadata. make clean is tried in a git checkout of
+# the test's own.
+test+=(libglib2.0-bin libxml2-utils git)
 # The package depends on xterm, which the fresh system it is tried on installs with it.
 package=("${build[@]}" dpkg-dev file lintian devscripts debootstrap git)
 ci=("${test[@]}" "${package[@]}" clang)

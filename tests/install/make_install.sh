@@ -1,27 +1,33 @@
 #!/usr/bin/env bash
 # Checks the Makefile's install and uninstall as a user types them, on paths with spaces
-# everywhere: the build folder, DESTDIR, PREFIX and the installed files' names.
+# everywhere: the checkout, the build folder, DESTDIR, PREFIX and the installed files' names.
 # - make install waits while another make holds the build folder, then puts every file
-#   under DESTDIR/PREFIX and nowhere else, in folders mode 0755 under umask 077;
+#   under DESTDIR/PREFIX and nowhere else, in folders mode 0755 under umask 077, and leaves
+#   no staging folder behind;
 # - make uninstall removes what it installed, and only that: never a file that was there
-#   before, and nothing at all with a DESTDIR or a PREFIX that no install was made with;
-#   after installs into two prefixes, it removes the one it is given;
+#   before, nor a folder that was, nor one that holds another file now; and nothing at all
+#   with a DESTDIR or a PREFIX that no install was made with, saying so in one line; after
+#   installs into two prefixes, it removes the one it is given; it names each file by its
+#   full path, a relative DESTDIR too, and never makes a build folder;
+# - it does so after make clean, after the build folder is removed and rebuilt, and from
+#   another clone;
 # - a relative PREFIX is refused, GNU's prefix is honoured, and the two given apart are
-#   refused; after make clean, uninstall still works; with no record it says so and fails;
+#   refused; a DESTDIR or PREFIX with a backslash is refused before anything is written;
 # - as root, for a build folder of another user, install leaves that user's next install
-#   working.
+#   working; and sudo make install in a fresh clone of a user's leaves that user's make,
+#   make test and make clean working.
 #
 #   make_install.sh SOURCE_DIR CMAKE
 #
-# A small project of its own stands in for the game's build, so that the test neither
-# rebuilds the game nor touches the build folder that the tests run from; `-o all` keeps
-# make from building it.
+# A throwaway checkout with a small project of its own stands in for the game's (see
+# throwaway_checkout.sh), so that the test neither rebuilds the game nor touches the build
+# folder that the tests run from; `-o all` keeps make from building it.
 set -euo pipefail
 source=${1:?usage: make_install.sh SOURCE_DIR CMAKE}
 cmake=${2:?usage: make_install.sh SOURCE_DIR CMAKE}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-project="$work/fixture project"
+checkout="$work/the checkout"
 dest="$work/dest dir"
 prefix="/opt/tile slide"
 
@@ -31,12 +37,22 @@ source "$(dirname "$0")/../lib/failures.sh"
 # shellcheck source=SCRIPTDIR/build_lock.sh
 . "$(dirname "$0")/build_lock.sh"
 
+# shellcheck source=SCRIPTDIR/throwaway_checkout.sh
+. "$(dirname "$0")/throwaway_checkout.sh"
+
 # The make that runs this test passes its own flags and variables down: none of them here.
-# The other build folders are the test's too, for make clean.
-runMake() {
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C "$source" -o all \
-        SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
+# The other build folders are the test's too, for make clean. Staging folders go to the
+# test's own TMPDIR.
+tmp="$work/tmp"
+runMakeIn() {
+    local where=$1
+    shift
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TMPDIR="$tmp" make --no-print-directory -C "$where" \
+        -o all SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
+}
+runMake() {
+    runMakeIn "$checkout" "$@"
 }
 
 # The files under FOLDER, from it, one a line.
@@ -44,25 +60,25 @@ filesUnder() {
     [[ ! -d $1 ]] || (cd "$1" && find . ! -type d | sort)
 }
 
-# fixtureBuild FOLDER configures the stand-in project in FOLDER.
+# fixtureBuild FOLDER [CHECKOUT] configures the stand-in project of CHECKOUT, by default the
+# test's own checkout, in FOLDER.
 fixtureBuild() {
-    "$cmake" -S "$project" -B "$1" >/dev/null
+    "$cmake" -S "${2:-$checkout}" -B "$1" >/dev/null
 }
 
-mkdir -p "$project"
-cat >"$project/CMakeLists.txt" <<'EOF'
-cmake_minimum_required(VERSION 3.16)
-project(install_fixture NONE)
-file(WRITE "${CMAKE_BINARY_DIR}/tile  slide" "#!/bin/sh\n")
-file(WRITE "${CMAKE_BINARY_DIR}/a page.6" ".TH A 6\n")
-install(PROGRAMS "${CMAKE_BINARY_DIR}/tile  slide" DESTINATION bin)
-install(FILES "${CMAKE_BINARY_DIR}/a page.6" DESTINATION "share/man/man 6")
-EOF
-installed=("bin/tile  slide" "share/man/man 6/a page.6")
-# installedList ROOT: the fixture's files installed under ROOT, as filesUnder lists them.
-installedList() {
+throwawayCheckout "$source" "$checkout"
+mkdir -p "$tmp"
+# The record of what make install added lies with the files it installed.
+record=lib/tileslide/install-record
+# fixtureFiles ROOT: the fixture's files installed under ROOT, as filesUnder lists them;
+# installedList ROOT: those and the record.
+fixtureFiles() {
     local root=${1#/}
     printf '%s\n' "${installed[@]/#/./${root:+$root/}}"
+}
+installedList() {
+    local root=${1#/}
+    { fixtureFiles "$1" && echo "./${root:+$root/}$record"; } | sort
 }
 
 # --- Install under another make's lock, under umask 077 ---
@@ -83,6 +99,7 @@ whileBuildIsHeld "$build" "$work/install.log" nothingInstalled makeInstallUnderU
 [[ -x "$dest$prefix/bin/tile  slide" ]] || fail "the program is not installed executable"
 closed=$(find "$dest" -type d ! -perm 0755)
 [[ -z $closed ]] || fail "under umask 077, make install made folders not mode 0755: $closed"
+[[ -z $(filesUnder "$tmp") ]] || fail "make install left in TMPDIR: $(filesUnder "$tmp")"
 
 # --- Uninstall with another DESTDIR or PREFIX removes nothing ---
 
@@ -145,7 +162,7 @@ for step in install install uninstall; do
     runMake "$step" BUILD_DIR="$build" DESTDIR="$over" PREFIX="$prefix" >"$work/$step.log" 2>&1 ||
         fail "make $step over files that were there before failed: $(cat "$work/$step.log")"
 done
-[[ $(filesUnder "$over") == "$(installedList "$prefix")" ]] ||
+[[ $(filesUnder "$over") == "$(fixtureFiles "$prefix")" ]] ||
     fail "make uninstall removed files that were there before: $(filesUnder "$over")"
 
 # An install that fails midway, at a file where a folder must go: uninstall removes what it
@@ -170,7 +187,7 @@ if runMake install BUILD_DIR="$build" DESTDIR="$dest" PREFIX="relative prefix" \
 fi
 grep -qF "PREFIX must be an absolute path" "$work/relative.log" ||
     fail "make install with a relative PREFIX does not say why it fails: $(cat "$work/relative.log")"
-[[ -z $(filesUnder "$dest") && ! -e "$source/relative prefix" ]] ||
+[[ -z $(filesUnder "$dest") && ! -e "$checkout/relative prefix" ]] ||
     fail "make install with a relative PREFIX installed: $(filesUnder "$dest")"
 
 runMake install BUILD_DIR="$build" DESTDIR="$dest" prefix="$prefix" >"$work/install.log" 2>&1 ||
@@ -193,34 +210,178 @@ runMake uninstall BUILD_DIR="$build" DESTDIR="$dest" prefix="$prefix" >"$work/un
     fail "make uninstall after make clean failed: $(cat "$work/uninstall.log")"
 [[ -z $(filesUnder "$dest") ]] || fail "make uninstall after make clean left: $(filesUnder "$dest")"
 
-if runMake uninstall BUILD_DIR="$work/never built" >"$work/nothing.log" 2>&1; then
+if runMake uninstall BUILD_DIR="$work/never built" DESTDIR="$dest" PREFIX="$prefix" \
+    >"$work/nothing.log" 2>&1; then
     fail "make uninstall without a record of an install succeeded"
 fi
-grep -qF "Nothing to uninstall" "$work/nothing.log" ||
-    fail "make uninstall without a record of an install does not say so: $(cat "$work/nothing.log")"
+message=$(grep -v '^make: \*\*\*' "$work/nothing.log")
+[[ $(wc -l <<<"$message") == 1 && $message == *"Nothing to uninstall"* &&
+    $message == *"DESTDIR='$dest'"* && $message == *"PREFIX='$prefix'"* ]] ||
+    fail "make uninstall with nothing installed does not say so in one line naming DESTDIR" \
+        "and PREFIX: $(cat "$work/nothing.log")"
+[[ ! -e "$work/never built" ]] || fail "make uninstall made the build folder $work/never built"
+
+# --- An install recorded in the build folder, as make install did before ---
+
+# oldInstall: the fixture installed from the build folder into DESTDIR and PREFIX as make
+# install did before it kept its record with the installed files: in the build folder's
+# install-records, under a name made from the two, with the two on its first lines.
+oldInstall() {
+    local name
+    name=$(printf '%s\n%s\n' "$dest" "$prefix" | sha256sum | cut -d' ' -f1)
+    DESTDIR=$dest "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+    mkdir -p "$build/install-records"
+    printf '%s\n' "DESTDIR=$dest" "PREFIX=$prefix" "${installed[@]/#/$prefix/}" \
+        >"$build/install-records/$name"
+}
+# Uninstalled, and installed again after make clean, then uninstalled.
+fixtureBuild "$build"
+oldInstall
+runMake uninstall BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/uninstall.log" 2>&1 ||
+    fail "make uninstall of an install recorded as before failed: $(cat "$work/uninstall.log")"
+[[ -z $(filesUnder "$dest") && ! -e $build/install-records ]] ||
+    fail "make uninstall of an install recorded as before left: $(filesUnder "$dest")" \
+        "$(filesUnder "$build/install-records")"
+oldInstall
+runMake clean BUILD_DIR="$build" >"$work/clean.log" 2>&1 ||
+    fail "make clean failed: $(cat "$work/clean.log")"
+fixtureBuild "$build"
+runMake install BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/install.log" 2>&1 ||
+    fail "make install over an install recorded as before failed: $(cat "$work/install.log")"
+! grep -F "Was there before" "$work/install.log" ||
+    fail "make install took the files of an install recorded as before for others'"
+runMake uninstall BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/uninstall.log" 2>&1 ||
+    fail "make uninstall failed: $(cat "$work/uninstall.log")"
+[[ -z $(filesUnder "$dest") && ! -e $build/install-records ]] ||
+    fail "make uninstall after an install over one recorded as before left:" \
+        "$(filesUnder "$dest") $(filesUnder "$build/install-records")"
+
+# --- After the build folder is removed, and from another clone ---
+
+# An install, the build folder removed and built anew, and the same install again: the
+# second knows the first's files for its own, and another clone's make uninstall, whose
+# build folder was never made, removes them, the record, and every folder that they made.
+rm -rf "$dest"
+fixtureBuild "$build"
+runMake install BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/install.log" 2>&1 ||
+    fail "make install failed: $(cat "$work/install.log")"
+rm -rf "$build"
+fixtureBuild "$build"
+runMake install BUILD_DIR="$build" DESTDIR="$dest" PREFIX="$prefix" >"$work/install.log" 2>&1 ||
+    fail "make install in a new build folder failed: $(cat "$work/install.log")"
+! grep -F "Was there before" "$work/install.log" ||
+    fail "make install in a new build folder took the files of the first install for others'"
+otherClone="$work/another clone"
+throwawayCheckout "$source" "$otherClone"
+runMakeIn "$otherClone" uninstall DESTDIR="$dest" PREFIX="$prefix" >"$work/uninstall.log" 2>&1 ||
+    fail "make uninstall from another clone failed: $(cat "$work/uninstall.log")"
+left=$(cd "$dest" && find . -mindepth 1)
+[[ -z $left ]] || fail "make uninstall from another clone left: $left"
+[[ ! -e $otherClone/build ]] || fail "make uninstall made the build folder of a clone never built"
+
+# A folder that was there before the install stays, even empty; so does one that it made and
+# that holds another file by now.
+folders="$work/folders dest"
+mkdir -p "$folders$prefix/share/man"
+runMake install BUILD_DIR="$build" DESTDIR="$folders" PREFIX="$prefix" >"$work/install.log" 2>&1 ||
+    fail "make install failed: $(cat "$work/install.log")"
+echo "the user's" >"$folders$prefix/bin/a user's file"
+runMake uninstall BUILD_DIR="$build" DESTDIR="$folders" PREFIX="$prefix" >"$work/uninstall.log" 2>&1 ||
+    fail "make uninstall failed: $(cat "$work/uninstall.log")"
+expected=$(printf '%s\n' . ./opt "./opt/tile slide" "./opt/tile slide/bin" \
+    "./opt/tile slide/bin/a user's file" "./opt/tile slide/share" "./opt/tile slide/share/man" |
+    sort)
+left=$(cd "$folders" && find . | sort)
+[[ $left == "$expected" ]] ||
+    fail "make uninstall did not leave the folders that were there before and the user's" \
+        "file alone, and these only: $(diff <(echo "$expected") <(echo "$left"))"
+
+# A relative DESTDIR is the checkout's, as make runs there, and each file is named by the
+# path it has.
+runMake install BUILD_DIR="$build" DESTDIR="relative dest/" PREFIX="$prefix" \
+    >"$work/install.log" 2>&1 || fail "make install with a relative DESTDIR failed: $(cat "$work/install.log")"
+runMake uninstall BUILD_DIR="$build" DESTDIR="relative dest" PREFIX="$prefix" \
+    >"$work/uninstall.log" 2>&1 ||
+    fail "make uninstall with a relative DESTDIR failed: $(cat "$work/uninstall.log")"
+removed=$(sed -n 's/^Removing: \(.*[^/]\)$/\1/p' "$work/uninstall.log" | sort)
+expected=$(printf "$checkout/relative dest$prefix/%s\n" "${installed[@]}" "$record" | sort)
+[[ $removed == "$expected" ]] ||
+    fail "make uninstall with a relative DESTDIR does not name each file it removes by its" \
+        "path: $(diff <(echo "$expected") <(echo "$removed"))"
+[[ ! -e "$checkout/relative dest/opt" ]] || fail "make uninstall with a relative DESTDIR left:" \
+    "$(cd "$checkout/relative dest" && find .)"
+
+# --- A DESTDIR or PREFIX that holds a backslash ---
+
+# CMake would take the backslash for a separator, and write outside DESTDIR.
+rm -rf "$dest"
+for setting in "DESTDIR=$work/stage\\one|PREFIX=$prefix" "DESTDIR=$dest|PREFIX=/usr/back\\slash"; do
+    for target in install uninstall; do
+        if runMake "$target" BUILD_DIR="$build" "${setting%|*}" "${setting#*|}" \
+            >"$work/backslash.log" 2>&1; then
+            fail "make $target ${setting/|/ } succeeded"
+        fi
+        message=$(grep -v '^make: \*\*\*' "$work/backslash.log")
+        [[ $(wc -l <<<"$message") == 1 && $message == *"${setting%%=*}"* ]] ||
+            fail "make $target ${setting/|/ } does not say in one line why it is refused:" \
+                "$(cat "$work/backslash.log")"
+    done
+    written=$(find "$work/stage" "$dest" 2>/dev/null || true)
+    [[ -z $written ]] || fail "make install ${setting/|/ } wrote: $written"
+done
 
 # --- sudo make install, then the user's own ---
 
-# Only where this test can become another user who can read the Makefile: not under
-# fakeroot, say, nor with the source in root's home.
-if (($(id -u) == 0)) &&
-    setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$source/Makefile" 2>/dev/null; then
+# Only where this test can become another user who can read the checkout: not under
+# fakeroot, say, nor with TMPDIR in root's home.
+chmod 0755 "$work"
+if (($(id -u) != 0)); then
+    echo "not root: make install by root for another user's build folder is not tried"
+elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$checkout/Makefile" 2>/dev/null; then
+    echo "the user nobody cannot read $checkout: make install by root for another user's" \
+        "build folder is not tried"
+else
+    # runMakeAsUser ARGUMENT...: make in the checkout as the user nobody, whose home is HOME.
+    runMakeAsUser() {
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL HOME="$userHome" \
+            make --no-print-directory NO_SETUP=1 "$@"
+    }
     userBuild="$work/user's build"
     userDest="$work/user's dest"
+    userHome="$work/user's home"
     fixtureBuild "$userBuild"
-    mkdir -p "$userDest"
-    chmod 0755 "$work"
+    mkdir -p "$userDest" "$userHome"
     # The user's make made the lock.
     touch "$userBuild/.lock"
-    chown -R nobody "$userBuild" "$userDest"
+    chown -R nobody "$userBuild" "$userDest" "$userHome"
     runMake install BUILD_DIR="$userBuild" DESTDIR="$work/root's dest" PREFIX="$prefix" \
         >"$work/install.log" 2>&1 || fail "make install as root failed: $(cat "$work/install.log")"
     rootOwned=$(find "$userBuild" -user 0)
     [[ -z $rootOwned ]] || fail "make install as root left files of root's: $rootOwned"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL HOME="$userDest" make --no-print-directory -C "$source" -o all install \
-        BUILD_DIR="$userBuild" DESTDIR="$userDest" PREFIX="$prefix" >"$work/install.log" 2>&1 ||
+    runMakeAsUser -C "$checkout" -o all install BUILD_DIR="$userBuild" DESTDIR="$userDest" \
+        PREFIX="$prefix" >"$work/install.log" 2>&1 ||
         fail "the user's make install after root's failed: $(cat "$work/install.log")"
+
+    # A fresh clone of the user's, where sudo make install builds too.
+    if ! command -v ninja >/dev/null 2>&1; then
+        echo "ninja is missing: sudo make install in a fresh clone is not tried"
+    else
+        userClone="$work/user's clone"
+        throwawayCheckout "$source" "$userClone"
+        chown -R nobody "$userClone"
+        env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C "$userClone" \
+            NO_SETUP=1 install PREFIX="$work/root's prefix" >"$work/install.log" 2>&1 ||
+            fail "make install as root in a fresh clone failed: $(cat "$work/install.log")"
+        rootOwned=$(find "$userClone" -user 0)
+        [[ -z $rootOwned ]] || fail "make install as root in a fresh clone left files of root's:" \
+            "$rootOwned"
+        for target in all test clean; do
+            runMakeAsUser -C "$userClone" "$target" >"$work/$target.log" 2>&1 ||
+                fail "the user's make $target after root's make install failed:" \
+                    "$(tail -5 "$work/$target.log")"
+        done
+    fi
 fi
 
 endChecks "make install and uninstall: all checks passed"

@@ -4,7 +4,8 @@
 # their arguments:
 # - make help prints the targets on standard output;
 # - make, make install and make package install the build dependencies and not xterm or
-#   x11-utils, which make run and make test install; NO_SETUP=1 installs nothing;
+#   x11-utils, which make run and make test install; NO_SETUP=1 installs nothing, and
+#   NO_SETUP=0 is as none;
 # - install-dependencies.sh takes only dpkg's "installed" state, with no error flag, for
 #   installed, installs only what is missing, without what it recommends, runs no apt-get
 #   when nothing is, and goes through sudo when not root; a failed apt-get stops the build;
@@ -12,7 +13,7 @@
 #   more under the sanitizers; every configure passes REQUIRE_ALL_TESTS on; make test-clang
 #   runs the unit and install tests;
 # - make clean waits for another make's build in the folder, and empties every folder that
-#   a target or CI makes;
+#   a target or CI makes (make_clean.sh checks what it leaves alone);
 # - after make, ctest in the build folder fails and says how to build the tests, while a
 #   packager's build without the tests passes its ctest.
 #
@@ -57,7 +58,19 @@ case $1 in
     chmod +x "$2/tileslide"
     ;;
 --install) : >"$2/install_manifest.txt" ;;
-*) if [[ -n ${STUB_CONFIGURE_WITH:-} ]]; then exec "$STUB_CONFIGURE_WITH" "$@"; fi ;;
+*)
+    if [[ -n ${STUB_CONFIGURE_WITH:-} ]]; then exec "$STUB_CONFIGURE_WITH" "$@"; fi
+    # A configure leaves a cache that names its source, as CMake's does.
+    while (($# > 1)); do
+        case $1 in
+        -S) sourceDir=$(realpath -- "$2") ;;
+        -B) buildDir=$2 ;;
+        esac
+        shift
+    done
+    mkdir -p "$buildDir"
+    echo "CMAKE_HOME_DIRECTORY:INTERNAL=$sourceDir" >"$buildDir/CMakeCache.txt"
+    ;;
 esac
 EOF
 # It fails in the folder STUB_CTEST_FAILS_IN.
@@ -102,10 +115,11 @@ export STUB_CALLS=$calls STUB_DPKG_STATUSES=$statuses
 stubPath="$stubs:$PATH"
 
 # Runs make with the stand-ins, in folders of the test's own, with nothing of the make that
-# runs this test: not even its NO_SETUP, which make passes on in the environment.
+# runs this test: its command line's variables come in the environment too, NO_SETUP=1 of
+# `make test NO_SETUP=1` among them.
 runMake() {
     : >"$calls"
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u NO_SETUP -u WAYLAND_DISPLAY PATH="$stubPath" \
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u WAYLAND_DISPLAY -u NO_SETUP PATH="$stubPath" \
         make --no-print-directory -C "$source" BUILD_DIR="$build" \
         SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
@@ -141,8 +155,9 @@ mkdir -p "$build"
 : >"$statuses"
 buildPackages=(cmake ninja-build make g++ libsfml-dev libx11-dev)
 playPackages=(xterm x11-utils)
-# target|whether it installs what playing needs
-for entry in "all|no" "install PREFIX=$work/prefix|no" "package|no" "run|yes" "test|yes"; do
+# target|whether it installs what playing needs; NO_SETUP=0 is no NO_SETUP.
+for entry in "all|no" "all NO_SETUP=0|no" "install PREFIX=$work/prefix|no" "package|no" "run|yes" \
+    "test|yes"; do
     target=${entry%|*}
     read -ra words <<<"$target"
     runMake "${words[@]}" >"$work/make.log" 2>&1 || fail "make $target failed: $(tail -5 "$work/make.log")"
@@ -271,11 +286,17 @@ madeFolders=("$build" "$build/package" "$work/sanitize dir" "$work/clang dir" "$
 for folder in "${madeFolders[@]}"; do
     mkdir -p "$folder/sub"
     touch "$folder/sub/made" "$folder/made"
+    # Each one a build's, or the folder of CI's logs, with the mark that .ci/run leaves.
+    if [[ $folder == "$work/ci logs" ]]; then
+        realpath -- "$source" >"$folder/.tileslide-build-folder"
+    else
+        echo "CMAKE_HOME_DIRECTORY:INTERNAL=$(realpath -- "$source")" >"$folder/CMakeCache.txt"
+    fi
 done
 runMake clean >"$work/clean.log" 2>&1 || fail "make clean failed: $(cat "$work/clean.log")"
-# Each folder's lock and make install's records stay, on purpose (see clean-build-folders.sh).
+# Each folder's lock stays, on purpose (see clean-build-folders.sh).
 for folder in "${madeFolders[@]}"; do
-    left=$(cd "$folder" && find . ! -type d ! -name .lock ! -path './install-records/*')
+    left=$(cd "$folder" && find . ! -type d ! -name .lock)
     [[ -z $left && ! -e $folder/sub ]] || fail "make clean left in $folder: $(xargs <<<"$left")"
 done
 
