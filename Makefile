@@ -7,7 +7,7 @@
 ## make install       make, then install the game into PREFIX (/usr/local), under DESTDIR if set
 ## make uninstall     remove what make install added, given the same PREFIX and DESTDIR
 ## make test-clang    build with clang and run the unit tests (CI runs it too)
-## make bench         build and run the benchmarks (by hand only: they measure, never judge)
+## make bench         build and run the benchmarks, which measure and never judge; BENCH_BRIEF=1: a few iterations each, as CI runs them
 ## make package       build the Debian package BUILD_DIR/tileslide_<version>_<architecture>.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
 ## make format        format the code with clang-format
@@ -134,13 +134,16 @@ test-clang: setup-ci
 	cmake --build "$(CLANG_DIR)" -j $(JOBS)
 	ctest --test-dir "$(CLANG_DIR)" --output-on-failure -j $(JOBS) -L 'unit|install'
 
+# BENCH_BRIEF set (and not 0) runs each benchmark for a few iterations only, as CI does, so
+# that a benchmark that no longer builds or runs is seen; its figures then mean nothing.
+BENCH_BRIEF_OPTION = $(if $(filter-out 0,$(BENCH_BRIEF)),--brief)
 bench: setup
 	$(call lock,$(BUILD_DIR)) && \
 	$(CONFIGURE) -B "$(BUILD_DIR)" -DTILESLIDE_BUILD_TESTS=ON -DTILESLIDE_BUILD_BENCH=ON && \
 	cmake --build "$(BUILD_DIR)" -j $(JOBS)
-	"$(BUILD_DIR)/bench/tileslide_key_query_bench"
-	"$(BUILD_DIR)/bench/tileslide_key_query_bench" --wayland
-	"$(BUILD_DIR)/bench/tileslide_move_latency_bench" 300
+	"$(BUILD_DIR)/bench/tileslide_key_query_bench" $(BENCH_BRIEF_OPTION)
+	"$(BUILD_DIR)/bench/tileslide_key_query_bench" --wayland $(BENCH_BRIEF_OPTION)
+	"$(BUILD_DIR)/bench/tileslide_move_latency_bench" $(or $(BENCH_BRIEF_OPTION),300)
 
 # make install records in the build folder, for each DESTDIR and PREFIX, the files that it
 # added there; make uninstall removes those and no other, and only for a DESTDIR and PREFIX
