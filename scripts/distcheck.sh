@@ -25,7 +25,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/tileslide distcheck.XXXXXX")
 trap 'chmod -R u+w -- "$scratch"; rm -rf -- "$scratch"' EXIT
 source=$scratch/source/$name
 build=$scratch/build
-destdir=$scratch/dest dir
+destdir="$scratch/dest dir"
 prefix=/usr/local
 
 # The folders the source's make builds in; it writes nowhere else.
@@ -57,7 +57,8 @@ inSource install DESTDIR="$destdir" PREFIX="$prefix" || die "make install failed
 [[ -n $(find "$destdir" ! -type d -print -quit 2>/dev/null) ]] ||
     die "make install installed no file under $destdir"
 inSource uninstall DESTDIR="$destdir" PREFIX="$prefix" || die "make uninstall failed"
-left=$(find "$destdir" ! -type d)
+# An uninstall may remove the folders as well, DESTDIR among them.
+left=$(if [[ -e $destdir ]]; then find "$destdir" ! -type d; fi)
 [[ -z $left ]] || die "make uninstall left files under $destdir:"$'\n'"$left"
 
 echo "== make dist again in $source"
