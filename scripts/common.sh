@@ -5,8 +5,8 @@
 # die MESSAGE... and usage FORM... end a script, the one for a failure, the other for
 # arguments it does not take; thisCheckout names the checkout that the script is in.
 #
-# sourceTreeFiles PROJECT lists the files of a source tree, a checkout or an unpacked
-# release tarball alike, for a copy of it that needs no git.
+# copySourceTree PROJECT FOLDER copies the files of a source tree, a checkout or an unpacked
+# release tarball alike, without its build folders, and with no git needed for a tarball.
 #
 # freshDebian SUITE [ARCH] unpacks a fresh minimal Debian of the suite for the Debian
 # architecture ARCH (by default the host's; bootstrapped with debootstrap from the Debian
@@ -72,6 +72,15 @@ sourceTreeFiles() {
         (cd "$1" && find . \( -name .git -o -type d \( -exec test -e '{}/CMakeCache.txt' \; \
             -o -exec test -e '{}/.lock' \; \) \) -prune -o ! -type d -printf '%P\0')
     fi
+}
+
+# copySourceTree PROJECT FOLDER: copies the files of sourceTreeFiles PROJECT into FOLDER,
+# which it makes, with their modes and time stamps.
+copySourceTree() {
+    mkdir -p "$2"
+    sourceTreeFiles "$1" |
+        tar -C "$1" --create --no-recursion --null --files-from=- --file=- |
+        tar -C "$2" --extract --file=-
 }
 
 # The mirror from which the host's apt fetches Debian itself, not its security archive.

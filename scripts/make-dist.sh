@@ -29,10 +29,7 @@ fi
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/tileslide-dist.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
-mkdir "$stage/$name"
-sourceTreeFiles "$project" |
-    tar -C "$project" --create --no-recursion --null --files-from=- --file=- |
-    tar -C "$stage/$name" --extract --file=-
+copySourceTree "$project" "$stage/$name"
 echo "$SOURCE_DATE_EPOCH" >"$stage/$name/.source-date-epoch"
 
 mkdir -p "$(dirname "$tarball")"
