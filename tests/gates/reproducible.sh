@@ -11,6 +11,8 @@ set -euo pipefail
 check=${1:?usage: reproducible.sh CHECK-REPRODUCIBLE}
 source "$(dirname "$0")/verdicts.sh"
 
+# The small project's makes see nothing of the make that runs this test.
+unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # As in CI, where uncommitted changes fail the check instead of skipping it.
