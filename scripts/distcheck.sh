@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks a release tarball as GNU's distcheck does. In a scratch folder whose path holds a
-# space, it unpacks the tarball, which must hold one folder named as the tarball, makes that
-# source read-only, and there runs, with every build folder outside it:
+# Checks a release tarball as GNU's distcheck does. In a scratch folder it unpacks the
+# tarball, which must hold one folder named as the tarball, at a path that holds a space,
+# makes that source read-only, and there runs, with every build folder outside it:
 # - make check, the whole of make test;
 # - make install into a scratch DESTDIR, which must install files, then make uninstall with
 #   the same DESTDIR and PREFIX, which must leave no file there;
@@ -21,9 +21,12 @@ source "$(dirname "$0")/common.sh"
 tarball=$(realpath -- "$1")
 name=$(basename "$tarball" .tar.gz)
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tileslide distcheck.XXXXXX")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tileslide-distcheck.XXXXXX")
 trap 'chmod -R u+w -- "$scratch"; rm -rf -- "$scratch"' EXIT
-source=$scratch/source/$name
+# The build folder's path holds no space: the tests preload a library of the build into
+# xterm, and LD_PRELOAD splits its paths at spaces.
+unpacked="$scratch/unpacked source"
+source=$unpacked/$name
 build=$scratch/build
 destdir="$scratch/dest dir"
 prefix=/usr/local
@@ -40,11 +43,11 @@ sourceState() {
     find "$source" -printf '%y %m %s %T@ %P\n' | LC_ALL=C sort
 }
 
-echo "== unpack $tarball in $scratch/source"
-mkdir -p "$scratch/source"
+echo "== unpack $tarball in $unpacked"
+mkdir -p "$unpacked"
 stray=$(tar -tzf "$tarball" | grep -v -e "^$name/" -e "^$name\$" || true)
 [[ -z $stray ]] || die "the tarball holds files outside the folder $name/: $(head -n 3 <<<"$stray")"
-tar -C "$scratch/source" -xzf "$tarball"
+tar -C "$unpacked" -xzf "$tarball"
 [[ -d $source ]] || die "the tarball holds no folder $name/"
 chmod -R a-w -- "$source"
 sourceState >"$scratch/source before"
