@@ -44,8 +44,14 @@ usage() {
 }
 
 # The top of the checkout that the script is in, as git names it: a worktree's own too.
+# Elsewhere, such as in an unpacked release tarball, even one inside another checkout, it
+# ends the script saying so in one line.
 thisCheckout() {
-    git -C "$(dirname "$0")/.." rev-parse --show-toplevel
+    local project
+    project=$(realpath "$(dirname "$0")/..")
+    isOwnCheckout "$project" ||
+        die "needs a git checkout, whose committed HEAD it takes: $project is not one"
+    git -C "$project" rev-parse --show-toplevel
 }
 
 # isOwnCheckout FOLDER: whether FOLDER is the top of a git checkout. A tree unpacked inside
