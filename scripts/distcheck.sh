@@ -64,11 +64,19 @@ inSource uninstall DESTDIR="$destdir" PREFIX="$prefix" || die "make uninstall fa
 left=$(if [[ -e $destdir ]]; then find "$destdir" ! -type d; fi)
 [[ -z $left ]] || die "make uninstall left files under $destdir:"$'\n'"$left"
 
+# Before make dist, which would pack what the build wrote there.
+wroteIntoTheSource() {
+    local changes
+    changes=$(diff -- "$scratch/source before" <(sourceState) || true)
+    [[ -z $changes ]] || die "the build wrote into the unpacked source:"$'\n'"$changes"
+}
+wroteIntoTheSource
+
 echo "== make dist again in $source"
 inSource dist || die "make dist failed in the unpacked tarball"
-cmp -- "$tarball" "$build/$name.tar.gz" ||
+if ! cmp -- "$tarball" "$build/$name.tar.gz"; then
+    diff <(tar -tvzf "$tarball") <(tar -tvzf "$build/$name.tar.gz") >&2 || true
     die "make dist in the unpacked tarball gave other bytes than the tarball"
-
-changes=$(diff -- "$scratch/source before" <(sourceState) || true)
-[[ -z $changes ]] || die "the build wrote into the unpacked source:"$'\n'"$changes"
+fi
+wroteIntoTheSource
 echo "== $name.tar.gz: built, tested, installed, uninstalled and packed again, and its source left as it was"
