@@ -65,12 +65,12 @@ left=$(if [[ -e $destdir ]]; then find "$destdir" ! -type d; fi)
 [[ -z $left ]] || die "make uninstall left files under $destdir:"$'\n'"$left"
 
 # Before make dist, which would pack what the build wrote there.
-wroteIntoTheSource() {
+expectTheSourceUntouched() {
     local changes
     changes=$(diff -- "$scratch/source before" <(sourceState) || true)
     [[ -z $changes ]] || die "the build wrote into the unpacked source:"$'\n'"$changes"
 }
-wroteIntoTheSource
+expectTheSourceUntouched
 
 echo "== make dist again in $source"
 inSource dist || die "make dist failed in the unpacked tarball"
@@ -78,5 +78,5 @@ if ! cmp -- "$tarball" "$build/$name.tar.gz"; then
     diff <(tar -tvzf "$tarball") <(tar -tvzf "$build/$name.tar.gz") >&2 || true
     die "make dist in the unpacked tarball gave other bytes than the tarball"
 fi
-wroteIntoTheSource
+expectTheSourceUntouched
 echo "== $name.tar.gz: built, tested, installed, uninstalled and packed again, and its source left as it was"
