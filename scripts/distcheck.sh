@@ -18,11 +18,13 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 [[ $# -eq 1 && $1 == *.tar.gz && -f $1 ]] || usage "NAME.tar.gz"
-tarball=$(realpath -- "$1")
-name=$(basename "$tarball" .tar.gz)
+name=$(basename "$1" .tar.gz)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tileslide-distcheck.XXXXXX")
 trap 'chmod -R u+w -- "$scratch"; rm -rf -- "$scratch"' EXIT
+# A copy, so that a make dist beside the check cannot change the tarball it compares with.
+tarball=$scratch/$name.tar.gz
+cp -- "$1" "$tarball"
 # The build folder's path holds no space: the tests preload a library of the build into
 # xterm, and LD_PRELOAD splits its paths at spaces.
 unpacked="$scratch/unpacked source"
@@ -43,7 +45,7 @@ sourceState() {
     find "$source" -printf '%y %m %s %T@ %P\n' | LC_ALL=C sort
 }
 
-echo "== unpack $tarball in $unpacked"
+echo "== unpack $1 in $unpacked"
 mkdir -p "$unpacked"
 stray=$(tar -tzf "$tarball" | grep -v -e "^$name/" -e "^$name\$" || true)
 [[ -z $stray ]] || die "the tarball holds files outside the folder $name/: $(head -n 3 <<<"$stray")"
