@@ -7,9 +7,11 @@
 ## make install       make, then install the game into PREFIX (/usr/local), under DESTDIR if set
 ## make uninstall     remove what make install added, given the same PREFIX and DESTDIR
 ## make test-clang    build with clang and run the unit tests (CI runs it too)
-## make bench         build and run the benchmarks (by hand only: they measure, never judge)
+## make bench         build and run the benchmarks, which measure and never judge; BENCH_BRIEF=1: a few iterations each, as CI runs them
 ## make package       build the Debian package BUILD_DIR/tileslide_<version>_<architecture>.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
+## make dist          write the release tarball BUILD_DIR/tileslide-<version>.tar.gz; from a checkout, of its tracked files
+## make distcheck     make dist, then build and test it unpacked, install and uninstall it, and fail on what is left
 ## make format        format the code with clang-format
 ## make clean         empty every build folder of this checkout, CI's too; leave any other folder alone
 ## make help          list these targets
@@ -76,7 +78,7 @@ lock = mkdir -p "$(1)" && exec 9>"$(1)/.lock" && \
 
 .PHONY: all help setup-build setup-play setup setup-ci setup-package build-game build-play \
 	build run test check test-sanitize test-clang bench install uninstall package \
-	test-package format clean
+	test-package dist distcheck format clean
 
 all: build-game
 
@@ -150,13 +152,16 @@ test-clang: setup-ci
 	cmake --build "$(CLANG_DIR)" -j $(JOBS)
 	ctest --test-dir "$(CLANG_DIR)" --output-on-failure -j $(JOBS) -L 'unit|install'
 
+# BENCH_BRIEF set (and not 0) runs each benchmark for a few iterations only, as CI does, so
+# that a benchmark that no longer builds or runs is seen; its figures then mean nothing.
+BENCH_BRIEF_OPTION = $(if $(filter-out 0,$(BENCH_BRIEF)),--brief)
 bench: setup
 	$(call lock,$(BUILD_DIR)) && \
 	$(CONFIGURE) -B "$(BUILD_DIR)" -DTILESLIDE_BUILD_TESTS=ON -DTILESLIDE_BUILD_BENCH=ON && \
 	cmake --build "$(BUILD_DIR)" -j $(JOBS)
-	"$(BUILD_DIR)/bench/tileslide_key_query_bench"
-	"$(BUILD_DIR)/bench/tileslide_key_query_bench" --wayland
-	"$(BUILD_DIR)/bench/tileslide_move_latency_bench" 300
+	"$(BUILD_DIR)/bench/tileslide_key_query_bench" $(BENCH_BRIEF_OPTION)
+	"$(BUILD_DIR)/bench/tileslide_key_query_bench" --wayland $(BENCH_BRIEF_OPTION)
+	"$(BUILD_DIR)/bench/tileslide_move_latency_bench" $(or $(BENCH_BRIEF_OPTION),300)
 
 # make install keeps, with the files it installs, the record of those it added to DESTDIR and
 # PREFIX; make uninstall removes those and no other, from any clone and whatever became of
@@ -176,10 +181,13 @@ DEB_BUILD_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 # The package's build folder is mapped as well, since the compiler records the folder it
 # runs in, and that folder may lie outside the source.
 SOURCE_PATH_MAP = -ffile-prefix-map='$(CURDIR)'=. -ffile-prefix-map='$$packageDir'=.
-# The time stamp of every file in the package, so that one commit always gives the same
-# bytes: the caller's, the last commit's, or outside a checkout the packaging changelog's.
+# The time stamp of every file in the package and the release tarball, so that one commit
+# always gives the same bytes: the caller's; the last commit's; outside a checkout of its
+# own, the one that make dist wrote into the tarball, so that the tarball's builds give the
+# same bytes as the commit's; or else the packaging changelog's.
 SOURCE_DATE_EPOCH ?= $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$(CURDIR)" ]; \
-	then git log -1 --format=%ct; else dpkg-parsechangelog -l packaging/changelog -STimestamp; fi)
+	then git log -1 --format=%ct; elif [ -f .source-date-epoch ]; then cat .source-date-epoch; \
+	else dpkg-parsechangelog -l packaging/changelog -STimestamp; fi)
 
 # A release build of its own with Debian's build flags added to the project's, installed in
 # games/ as Debian's games are. CPack writes the package into BUILD_DIR, which it is given
@@ -207,6 +215,20 @@ test-package: package build
 	./scripts/check-reproducible.sh "$(BUILD_DIR)"/tileslide_*_$(PACKAGE_ARCH).deb
 	$(AS_ROOT) ./scripts/check-package.sh "$(BUILD_DIR)"/tileslide_*_$(PACKAGE_ARCH).deb \
 		"$(BUILD_DIR)/tests/desktop/tileslide_desktop_tests"
+
+# The release tarball, named after the version of CMakeLists.txt's project(). It needs no
+# git: from an unpacked tarball it packs that tree again, without its build folders.
+VERSION = $(shell sed -n 's/^project(tileslide VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+TARBALL = $(BUILD_DIR)/tileslide-$(VERSION).tar.gz
+dist:
+	$(call lock,$(BUILD_DIR)) && \
+	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./scripts/make-dist.sh "$(TARBALL)"
+
+# As GNU's distcheck: the tarball unpacked read-only in a scratch folder, where make check,
+# make install and make uninstall into a scratch DESTDIR, and make dist again, run with
+# every build folder outside it (see scripts/distcheck.sh).
+distcheck: dist
+	./scripts/distcheck.sh "$(TARBALL)"
 
 format:
 	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp tests/*/*/*.[ch]pp bench/*.[ch]pp)

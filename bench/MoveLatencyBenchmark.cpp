@@ -1,5 +1,9 @@
 // The time from the release of an arrow key, injected into a private X server, to the
 // new board read on the game's terminal, over many moves of real games.
+//
+//   tileslide_move_latency_bench [MOVES | --brief]
+//
+// MOVES is 200 unless given; --brief plays a few moves only, to show that it still runs.
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -9,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,12 +28,19 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto boardTimeout = 5s;
+constexpr int briefMoves = 5;
 const unsigned long arrowKeys[] = {XK_Left, XK_Right, XK_Up, XK_Down};
 
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
     return values.at(index);
+}
+
+// What the game shows on its terminal: the one place that names how the tests' harness
+// reads it.
+GrowingText& shownText(PtyProgram& game) {
+    return game.output();
 }
 
 // One game's board after the banner, or nothing when the game did not start.
@@ -38,17 +50,20 @@ std::optional<boards::Cells> startGame(std::optional<PtyProgram>& game,
     PtyProgram::Options options;
     options.display = display;
     game.emplace(TILESLIDE_PROGRAM, options);
-    if (!game->expectText(boards::bannerLine, boardTimeout)) {
+    if (!shownText(*game).expectText(boards::bannerLine, boardTimeout)) {
         return std::nullopt;
     }
-    const auto block = game->nextBlock(boardTimeout);
+    const auto block = shownText(*game).nextBlock(boardTimeout);
     return block ? boards::parseBlock(*block) : std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int moves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const std::string_view argument = argc > 1 ? argv[1] : "";
+    const int moves = argument == "--brief" ? briefMoves
+                      : argc > 1            ? std::max(1, std::atoi(argv[1]))
+                                            : 200;
     auto server = XvfbServer::start();
     if (!server) {
         std::cerr << "cannot run: " << XvfbServer::whyNotStarted() << '\n';
@@ -66,7 +81,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(20ms);
         keys.release(key);
         const auto released = Clock::now();
-        const auto block = game->nextBlock(boardTimeout);
+        const auto block = shownText(*game).nextBlock(boardTimeout);
         const auto shown = Clock::now();
         if (!block) {
             std::cerr << "no board after a key release\n";

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Checks that the Debian package is reproducible: builds it a second time with `make package`
-# from a fresh clone of the committed HEAD at another path, with another umask and time
-# zone, and compares the bytes with PACKAGE's, which must have been built from the same
-# commit. The second build goes into the clone, into a build folder of the same name as
-# PACKAGE's when that is inside the checkout, or else into build-again.
+# from a fresh copy of the source at another path, with another umask and time zone, and
+# compares the bytes with PACKAGE's, which must have been built from the same source. From
+# a checkout, the copy is a clone of the committed HEAD; from any other tree, such as an
+# unpacked release tarball (inside another checkout or not), it is a copy of the tree's
+# files without its build folders, made without git. The second build goes into the copy,
+# into a build folder of the same name as PACKAGE's when that is inside the source, or else
+# into build-again.
 #
-#   scripts/check-reproducible.sh [--source CHECKOUT] BUILD_DIR/tileslide_VERSION_ARCH.deb
+#   scripts/check-reproducible.sh [--source SOURCE] BUILD_DIR/tileslide_VERSION_ARCH.deb
 #   scripts/check-reproducible.sh --compare PACKAGE OTHER-PACKAGE
 #
-# CHECKOUT is the one to clone (by default, the one this script is in). --compare only
+# SOURCE is the tree to copy (by default, the one this script is in). --compare only
 # compares two packages, as the check compares its two builds.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
@@ -42,7 +45,7 @@ if [[ ${1:-} == --source ]]; then
 fi
 [[ $# -eq 1 && -f $1 ]] || usageOfThis
 package=$(realpath "$1")
-project=$(git -C "$project" rev-parse --show-toplevel)
+project=$(realpath "$project")
 
 # The build folder that the first build used, when it is in the checkout; the one outside
 # would be written by the second build too.
@@ -51,7 +54,8 @@ if [[ $buildDir == .. || $buildDir == ../* || $buildDir == . ]]; then
     buildDir=build-again
 fi
 
-if [[ -n $(git -C "$project" status --porcelain --untracked-files=no) ]]; then
+if isOwnCheckout "$project" &&
+    [[ -n $(git -C "$project" status --porcelain --untracked-files=no) ]]; then
     # A clone of HEAD would be other source than the package's.
     message="the work tree has uncommitted changes: commit them to compare the package"
     [[ -z ${CI:-} ]] || die "$message"
@@ -62,7 +66,11 @@ fi
 elsewhere=$(mktemp -d "${TMPDIR:-/tmp}/tileslide-elsewhere.XXXXXX")
 trap 'rm -rf "$elsewhere"' EXIT
 clone=$elsewhere/another/tileslide
-git clone --quiet "$project" "$clone"
+if isOwnCheckout "$project"; then
+    git clone --quiet "$project" "$clone"
+else
+    copySourceTree "$project" "$clone"
+fi
 echo "== make package again in $clone/$buildDir"
 (
     cd "$clone"

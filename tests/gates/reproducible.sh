@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Feeds the reproducibility check packages that differ and packages that do not: two small
 # packages of its own, and whole runs on a small project whose build either gives the same
-# bytes anywhere or writes the path of its checkout into the package, and one with
+# bytes anywhere or writes the path of its checkout into the package, as a checkout, as an
+# unpacked tarball's tree with no git, and as one inside another checkout; and one with
 # uncommitted changes, which fail the check in CI and are skipped elsewhere.
 #
 #   reproducible.sh CHECK-REPRODUCIBLE
@@ -10,6 +11,8 @@ set -euo pipefail
 check=${1:?usage: reproducible.sh CHECK-REPRODUCIBLE}
 source "$(dirname "$0")/verdicts.sh"
 
+# The small project's makes see nothing of the make that runs this test.
+unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # As in CI, where uncommitted changes fail the check instead of skipping it.
@@ -19,7 +22,7 @@ checkAsInCi() {
 
 # The small project's package: one data file, with its checkout's path when the file
 # leaks-its-path is there. It refuses a build folder outside its checkout, which a second
-# build must never write to.
+# build must never write to, and marks its build folder as the game's make does.
 writeProject() {
     local project=$1
     mkdir -p "$project"
@@ -32,6 +35,7 @@ writeProject() {
 #!/bin/sh
 set -eu
 mkdir -p "$1"
+touch "$1/.lock"
 case "$(cd "$1" && pwd -P)/" in
 "$(pwd -P)"/*) ;;
 *) echo "a build folder outside the checkout: $1" >&2; exit 1 ;;
@@ -112,10 +116,32 @@ if ((status != 0)) || ! grep -q '^check-reproducible.sh: skipped: ' <<<"$skipped
 fi
 git -C "$project" checkout --quiet data
 
+# The project's files without git, as a release tarball unpacks them, on their own and
+# inside another checkout, which has no package to build: the copy is made without git.
+# treeOf FOLDER: the project's files copied into FOLDER, built there; prints the package.
+treeOf() {
+    mkdir -p "$1"
+    git -C "$project" archive HEAD | tar -C "$1" -x
+    (cd "$1" && make --no-print-directory package) >/dev/null
+    echo "$1/build/gatetest_1.0_all.deb"
+}
+outer="$work/another checkout"
+mkdir -p "$outer"
+git init --quiet "$outer"
+echo "not the project" >"$outer/README"
+commitProject "$outer" "a checkout of something else"
+for tree in "$work/an unpacked tarball" "$outer/an unpacked tarball"; do
+    expectVerdict pass "the project's files in $tree, outside a checkout of their own" \
+        checkAsInCi --source "$tree" "$(treeOf "$tree")"
+done
+
 touch "$project/leaks-its-path"
 commitProject "$project" "writes the path of its checkout into the package"
 (cd "$project" && make --no-print-directory package) >/dev/null
 expectVerdict fail "a build that writes its checkout's path into the package" \
     checkAsInCi --source "$project" "$first"
+tree="$work/an unpacked tarball that leaks its path"
+expectVerdict fail "a build that writes the path of its tree, outside a checkout, into the package" \
+    checkAsInCi --source "$tree" "$(treeOf "$tree")"
 
 endChecks "the reproducibility check: every package judged as expected"
