@@ -9,7 +9,9 @@
 # tests configured off by the maintainer, where ctest must find none and pass. Each package
 # must pass lintian with no error or warning and hold the program and the launcher in
 # /usr/games and a menu entry that starts the launcher; and `cmake --install` must install
-# no copyright or changelog of ours to stand beside the maintainer's.
+# no copyright or changelog of ours to stand beside the maintainer's. The package built
+# with the tests must pass its autopkgtest, the maintainer's debian/tests, run on this
+# fresh system as Debian's CI runs it.
 #
 #   sudo scripts/check-distribution-build.sh SUITE      SUITE: sid, trixie, ...
 #
@@ -27,12 +29,13 @@ version=$(sed -n 's/^project(tileslide VERSION \([0-9.]*\).*/\1/p' "$project/CMa
 
 # Each build in the order it runs: the build's name | its DEB_BUILD_PROFILES, with which
 # its Build-Depends are installed, and DEB_BUILD_OPTIONS besides parallel | what it adds to
-# the maintainer's configure | how its tests run (see testsRan). The first build finds
-# only the Build-Depends of a build without the checks installed.
+# the maintainer's configure | how its tests run (see testsRan) | whether its package's
+# autopkgtest runs. The first build finds only the Build-Depends of a build without the
+# checks installed.
 builds=(
-    "nocheck|nocheck|nocheck||never"
-    "tests-on||||all"
-    "tests-off|||-DTILESLIDE_BUILD_TESTS=OFF|none"
+    "nocheck|nocheck|nocheck||never|no"
+    "tests-on||||all|yes"
+    "tests-off|||-DTILESLIDE_BUILD_TESTS=OFF|none|no"
 )
 
 freshDebian "$1"
@@ -61,9 +64,9 @@ installBuildDepends() {
 
 echo "== adding the maintainer's tools, nothing recommended"
 installed=$(inside apt-get install -y --no-install-recommends build-essential debhelper \
-    lintian </dev/null 2>&1) || {
+    lintian autopkgtest </dev/null 2>&1) || {
     echo "$installed"
-    die "build-essential, debhelper and lintian cannot be installed on Debian $suite"
+    die "build-essential, debhelper, lintian and autopkgtest cannot be installed on Debian $suite"
 }
 packaged=$(inside dpkg-parsechangelog -l "/root/source/tileslide-$version/debian/changelog" -SVersion)
 [[ $packaged == "$version" ]] ||
@@ -93,6 +96,17 @@ checkPackage() {
         die "$build: cmake --install puts upstream's packaging files in the package"
 }
 
+# Runs debian/tests on the package built in /root/BUILD as Debian's CI does: autopkgtest,
+# with this system itself as the testbed (its null server), installs the package and the
+# tests' Depends, and runs each test, which fails on a failing status or on standard error.
+autopkgtestPasses() {
+    local build=$1 folder=/root/$1
+    echo "== autopkgtest of the package built $build: the maintainer's debian/tests"
+    inside autopkgtest --output-dir "$folder/autopkgtest" "$folder/tileslide_${version}_$arch.deb" \
+        "$folder/tileslide-$version" -- null </dev/null ||
+        die "$build: the package's autopkgtest failed on Debian $suite"
+}
+
 # The step of the build that failed and the first error in its log, in one line.
 firstError() {
     local step error
@@ -106,7 +120,7 @@ firstError() {
 }
 
 for build in "${builds[@]}"; do
-    IFS='|' read -r name profiles options configure tests <<<"$build"
+    IFS='|' read -r name profiles options configure tests autopkgtest <<<"$build"
     folder=/root/$name
     echo "== adding the Build-Depends of the build $name"
     installBuildDepends ${profiles:+-P "$profiles"}
@@ -135,6 +149,9 @@ for build in "${builds[@]}"; do
     grep -m 1 -E '^\s+cd obj-[^ ]+ && .*cmake -D' "$log" || true
     testsRan "$tests" "$log" || die "$name: the tests did not run as the build asks"
     checkPackage "$name"
+    if [[ $autopkgtest == yes ]]; then
+        autopkgtestPasses "$name"
+    fi
     echo "== $name: the maintainer's package passed"
 done
-echo "== Debian $suite: the maintainer's plain dh build passed, without the checks, with the tests and without them"
+echo "== Debian $suite: the maintainer's plain dh build passed, without the checks, with the tests and its autopkgtest, and without them"
