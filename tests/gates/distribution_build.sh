@@ -136,8 +136,8 @@ cases=(
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r summary autopkgtestStatus profileIgnored verdict <<<"$case"
-    expectVerdict "$verdict" "tests '$summary', autopkgtest status $autopkgtestStatus, GoogleTest under nocheck: $profileIgnored" \
-        runCheck
+    what="tests '$summary', autopkgtest status $autopkgtestStatus"
+    expectVerdict "$verdict" "$what, GoogleTest under nocheck: $profileIgnored" runCheck
 done
 
 # What the check asked of Debian's tools, on the case that passes.
@@ -152,4 +152,4 @@ ran=$(cat "$STUB_STATE/autopkgtest.log" 2>/dev/null) || true
 [[ $ran == "autopkgtest "*"/tests-on/tileslide_"*"_amd64.deb "*"/tests-on/tileslide-"*" -- null" ]] ||
     fail "autopkgtest did not run once on the package built with the tests: ${ran:-not run}"
 
-endChecks "the distribution build check: ${#cases[@]} runs judged as expected, and Debian's tools asked as they should be"
+endChecks "the distribution build check: ${#cases[@]} runs judged as expected, its tools well asked"
