@@ -10,7 +10,8 @@
 # terminal that echoes would show each key pressed (^[[C and the like) between the boards.
 # The game leaves the terminal's modes alone, since without signal handlers of its own it
 # could not put them back on every way out; this script turns the echo off around the
-# game and puts the modes back however the game ends. make runs it with no shell between
+# game, and however the game ends it discards what was typed meanwhile and puts the modes
+# back. make runs it with no shell between
 # them: make, in front with it, waits for its child on Ctrl-C and Ctrl-\, so the player's
 # shell takes the terminal back only once the modes are back.
 set -eu
@@ -37,27 +38,44 @@ inFrontOfTerminal() {
     [ "$#" -ge 6 ] && [ "$3" = "$6" ]
 }
 
-# Called only by the traps that runWithoutEcho sets.
+# Discards what was typed into the terminal and is still unread. The game does so as it
+# ends, but a game killed by a signal cannot, and a line typed unseen while it ran would
+# run at the shell's prompt. Only from the terminal's foreground group, checked as the
+# flush is made: from the background it would discard what was typed for the program in
+# front. SIGTTOU is ignored so that a script sent to the background in between is not
+# stopped. perl's POSIX module, which every Debian and Ubuntu system has (perl-base is
+# essential), is the tool at hand that flushes a terminal; without perl nothing is
+# discarded.
 # shellcheck disable=SC2317
-restoreModes() {
+discardTypedInput() {
+    perl -MPOSIX -e '$SIG{TTOU} = "IGNORE"; tcflush(0, TCIFLUSH) if tcgetpgrp(0) == getpgrp()' \
+        2>/dev/null </dev/tty || :
+}
+
+# Called only by the traps that runWithoutEcho sets. The modes go back before the flush:
+# a key typed in between is then shown and discarded, never left for the shell unseen.
+# shellcheck disable=SC2317
+giveTheTerminalBack() {
     if inFrontOfTerminal; then
-        stty "$modes" </dev/tty 2>/dev/null || :
+        stty "$modes" 2>/dev/null </dev/tty || :
     fi
+    discardTypedInput
 }
 
 # Runs the command with the terminal's echo off when this script is in front of one, and
-# passes its status on. A signal that this script gets itself, as the whole foreground
+# passes its status on; when it ends, what was typed meanwhile is discarded and the modes
+# are put back, if the script is still in front. A signal that this script gets itself, as the whole foreground
 # group gets Ctrl-C, ends it too once the modes are back, so that make and the shell see
 # the player's Ctrl-C rather than an error; a signal that ends the game alone gives
 # 128 + its number, as a shell reports it.
 runWithoutEcho() {
     if [ -t 0 ] && inFrontOfTerminal && modes=$( (stty -g </dev/tty) 2>/dev/null); then
-        trap restoreModes EXIT
+        trap giveTheTerminalBack EXIT
         for signal in HUP INT QUIT TERM; do
             # Without its EXIT trap too, mksh would run it on the way out and end with
             # its status instead of the signal.
             # shellcheck disable=SC2064
-            trap "restoreModes; trap - EXIT $signal; kill -s $signal \$\$" "$signal"
+            trap "giveTheTerminalBack; trap - EXIT $signal; kill -s $signal \$\$" "$signal"
         done
         stty -echo </dev/tty
     fi

@@ -9,71 +9,56 @@
 # tests configured off by the maintainer, where ctest must find none and pass. Each package
 # must pass lintian with no error or warning and hold the program and the launcher in
 # /usr/games and a menu entry that starts the launcher; and `cmake --install` must install
-# no copyright or changelog of ours to stand beside the maintainer's.
+# no copyright or changelog of ours to stand beside the maintainer's. The package built
+# with the tests must pass its autopkgtest, the maintainer's debian/tests, run on this
+# fresh system as Debian's CI runs it.
 #
 #   sudo scripts/check-distribution-build.sh SUITE      SUITE: sid, trixie, ...
 #
 # JOBS, when set, caps the build's parallel jobs. See common.sh for the mirror, the cache
-# and the clean-up.
+# and the clean-up. Sourced, it only defines its functions, main among them: its self-test
+# runs main with stand-ins for the fresh system.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/package-gates.sh"
 
-[[ $# -eq 1 ]] || usage "SUITE   (sid, trixie, ...)"
-project=$(thisCheckout)
-version=$(sed -n 's/^project(tileslide VERSION \([0-9.]*\).*/\1/p' "$project/CMakeLists.txt")
-[[ -n $version ]] || die "no version in the project() line of CMakeLists.txt"
+# Where the source is unpacked and each package built, in the fresh system.
+builder=/root
 
 # Each build in the order it runs: the build's name | its DEB_BUILD_PROFILES, with which
 # its Build-Depends are installed, and DEB_BUILD_OPTIONS besides parallel | what it adds to
-# the maintainer's configure | how its tests run (see testsRan). The first build finds
-# only the Build-Depends of a build without the checks installed.
+# the maintainer's configure | how its tests run (see testsRan) | whether its package's
+# autopkgtest runs. The first build finds only the Build-Depends of a build without the
+# checks installed.
 builds=(
-    "nocheck|nocheck|nocheck||never"
-    "tests-on||||all"
-    "tests-off|||-DTILESLIDE_BUILD_TESTS=OFF|none"
+    "nocheck|nocheck|nocheck||never|no"
+    "tests-on||||all|yes"
+    "tests-off|||-DTILESLIDE_BUILD_TESTS=OFF|none|no"
 )
 
-freshDebian "$1"
-
-# The source tree as the distribution unpacks it, with the maintainer's debian/ added.
-# Made from the committed HEAD on this side, since a git work tree's repository may lie
-# outside the checkout.
-git -C "$project" archive --prefix="tileslide-$version/" -o "$root/root/source.tar" HEAD
+# unpackSource FOLDER: the source tree as the distribution unpacks it, with the
+# maintainer's debian/ added.
 unpackSource() {
     inside mkdir -p "$1"
-    inside tar -C "$1" -xf /root/source.tar
+    inside tar -C "$1" -xf "$builder/source.tar"
     inside cp -r "$1/tileslide-$version/packaging/debian" "$1/tileslide-$version/debian"
 }
-unpackSource /root/source
 
 # installBuildDepends [apt-get build-dep's options...]: the Build-Depends of the source
 # tree's debian/control, nothing recommended.
 installBuildDepends() {
     local installed
     installed=$(inside apt-get build-dep -y --no-install-recommends "$@" \
-        "/root/source/tileslide-$version" </dev/null 2>&1) || {
+        "$builder/source/tileslide-$version" </dev/null 2>&1) || {
         echo "$installed"
         die "the Build-Depends cannot be installed on Debian $suite"
     }
 }
 
-echo "== adding the maintainer's tools, nothing recommended"
-installed=$(inside apt-get install -y --no-install-recommends build-essential debhelper \
-    lintian </dev/null 2>&1) || {
-    echo "$installed"
-    die "build-essential, debhelper and lintian cannot be installed on Debian $suite"
-}
-packaged=$(inside dpkg-parsechangelog -l "/root/source/tileslide-$version/debian/changelog" -SVersion)
-[[ $packaged == "$version" ]] ||
-    die "packaging/debian/changelog packages version $packaged, CMakeLists.txt says $version"
-arch=$(inside dpkg --print-architecture)
-hostType=$(inside dpkg-architecture -qDEB_HOST_GNU_TYPE)
-
-# Checks the package built in /root/BUILD; every failure ends the script with its line.
+# Checks the package built in BUILDER/BUILD; every failure ends the script with its line.
 checkPackage() {
-    local build=$1 folder=/root/$1 deb=tileslide_${version}_$arch.deb
+    local build=$1 folder=$builder/$1 deb=tileslide_${version}_$arch.deb
 
     echo "== lintian on the package built $build"
     inside lintian --fail-on error,warning "$folder/tileslide_${version}_$arch.changes" ||
@@ -93,6 +78,17 @@ checkPackage() {
         die "$build: cmake --install puts upstream's packaging files in the package"
 }
 
+# Runs debian/tests on the package built in BUILDER/BUILD as Debian's CI does: autopkgtest,
+# with this system itself as the testbed (its null server), installs the package and the
+# tests' Depends, and runs each test, which fails on a failing status or on standard error.
+autopkgtestPasses() {
+    local build=$1 folder=$builder/$1
+    echo "== autopkgtest of the package built $build: the maintainer's debian/tests"
+    inside autopkgtest --output-dir "$folder/autopkgtest" "$folder/tileslide_${version}_$arch.deb" \
+        "$folder/tileslide-$version" -- null </dev/null ||
+        die "$build: the package's autopkgtest failed on Debian $suite"
+}
+
 # The step of the build that failed and the first error in its log, in one line.
 firstError() {
     local step error
@@ -105,9 +101,11 @@ firstError() {
     echo "${step:-a step} failed${error:+: $error}"
 }
 
-for build in "${builds[@]}"; do
-    IFS='|' read -r name profiles options configure tests <<<"$build"
-    folder=/root/$name
+# buildAndCheck BUILD: the build of that line of builds, and the checks of its package.
+buildAndCheck() {
+    local name profiles options configure tests autopkgtest folder log
+    IFS='|' read -r name profiles options configure tests autopkgtest <<<"$1"
+    folder=$builder/$name
     echo "== adding the Build-Depends of the build $name"
     installBuildDepends ${profiles:+-P "$profiles"}
     inside dpkg-query -W cmake debhelper libsfml-dev lintian
@@ -135,6 +133,44 @@ for build in "${builds[@]}"; do
     grep -m 1 -E '^\s+cd obj-[^ ]+ && .*cmake -D' "$log" || true
     testsRan "$tests" "$log" || die "$name: the tests did not run as the build asks"
     checkPackage "$name"
+    if [[ $autopkgtest == yes ]]; then
+        autopkgtestPasses "$name"
+    fi
     echo "== $name: the maintainer's package passed"
-done
-echo "== Debian $suite: the maintainer's plain dh build passed, without the checks, with the tests and without them"
+}
+
+main() {
+    [[ $# -eq 1 ]] || usage "SUITE   (sid, trixie, ...)"
+    project=$(thisCheckout)
+    version=$(sed -n 's/^project(tileslide VERSION \([0-9.]*\).*/\1/p' "$project/CMakeLists.txt")
+    [[ -n $version ]] || die "no version in the project() line of CMakeLists.txt"
+
+    freshDebian "$1"
+
+    # The source tree, made from the committed HEAD on this side, since a git work tree's
+    # repository may lie outside the checkout.
+    git -C "$project" archive --prefix="tileslide-$version/" -o "$root$builder/source.tar" HEAD
+    unpackSource "$builder/source"
+
+    echo "== adding the maintainer's tools, nothing recommended"
+    installed=$(inside apt-get install -y --no-install-recommends build-essential debhelper \
+        lintian autopkgtest </dev/null 2>&1) || {
+        echo "$installed"
+        die "build-essential, debhelper, lintian and autopkgtest cannot be installed on Debian $suite"
+    }
+    packaged=$(inside dpkg-parsechangelog -l "$builder/source/tileslide-$version/debian/changelog" -SVersion)
+    [[ $packaged == "$version" ]] ||
+        die "packaging/debian/changelog packages version $packaged, CMakeLists.txt says $version"
+    arch=$(inside dpkg --print-architecture)
+    hostType=$(inside dpkg-architecture -qDEB_HOST_GNU_TYPE)
+
+    for build in "${builds[@]}"; do
+        buildAndCheck "$build"
+    done
+    echo "== Debian $suite: the maintainer's plain dh build passed, without the checks, with the tests and its autopkgtest, and without them"
+}
+
+# Run, not sourced.
+if ! (return 0 2>/dev/null); then
+    main "$@"
+fi

@@ -1,8 +1,9 @@
 // `make run` typed at the prompt of each interactive shell on a terminal, and its script,
 // desktop/play.sh, typed there alone: the arrows the terminal receives while the game runs
-// are not shown, and however the game ends, the shell's next command finds the terminal's
-// modes exactly as they were before and the status of what was typed. Started in the
-// background, or without a terminal, the script leaves the terminal's modes alone.
+// are not shown, and however the game ends, a line typed meanwhile does not run, and the
+// shell's next command finds the terminal's modes exactly as they were before and the
+// status of what was typed. Started in the background, or without a terminal, the script
+// leaves the terminal's modes alone, and what is typed for the program in front to it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -46,6 +48,9 @@ struct Shell {
     bool restoresItsModesWhenAJobStops;
     // Whether the status after fg is that of the job; fish gives fg's own, 0.
     bool fgGivesTheJobsStatus = true;
+    // Whether the shell, left with echo off by a job it sent to the background with bg, at
+    // times ends at the next prompt, as if its terminal had been closed: busybox ash does.
+    bool mayEndAfterBgWithEchoOff = false;
 };
 
 // The shell that puts back no terminal modes of its own, so that none are hidden.
@@ -57,7 +62,7 @@ const Shell shells[] = {
     {"Fish", {"fish", "--no-config", "--private", "-i"}, "$status", true, false},
     dash,
     {"Mksh", {"mksh", "-i"}, "$?", true},
-    {"BusyboxAsh", {"busybox", "ash", "-i"}, "$?", false},
+    {"BusyboxAsh", {"busybox", "ash", "-i"}, "$?", false, true, true},
 };
 
 enum class Ending {
@@ -264,6 +269,57 @@ protected:
         ASSERT_NO_FATAL_FAILURE(expectMove(arrows::right)) << "the typed arrow was shown";
     }
 
+    // Waits until the condition holds, reading the terminal meanwhile as its emulator reads
+    // it: a shell may not run a line until the terminal has answered what the shell asked
+    // it with its prompt.
+    bool waitReadingTheTerminal(const std::function<bool()>& condition) {
+        return waitUntil(
+            [&] {
+                game->output().readFor(0ms);
+                return condition();
+            },
+            boardTimeout);
+    }
+
+    // Types a command line ahead, with Enter, as a player does while the game plays: it
+    // would leave a file in the home folder if it ran. Ctrl-U first takes the keys typed
+    // before it off the line, such as the arrows, so that the line runs whole if it runs at
+    // all. Waits until the terminal holds the line, which it reaches a moment after it is
+    // typed, so that the end of the game finds it there.
+    void typeALineAhead() {
+        const std::string line = "touch \"$HOME/typed line ran\"";
+        game->type("\x15" + line + "\r");
+        ASSERT_TRUE(waitUntil([&] { return game->readableTerminalInput() >= line.size() + 1; },
+                              boardTimeout))
+            << "the line typed ahead did not reach the terminal";
+    }
+
+    // Whether the line typed ahead ran, once the shell has run a command typed after it.
+    bool theLineTypedAheadRan() const {
+        return std::filesystem::exists(scratch.path / "typed line ran");
+    }
+
+    // A command that holds the terminal's foreground and reads nothing, so that what is
+    // typed waits in the terminal for the shell; waits until it is in front. By its path:
+    // busybox ash has a sleep of its own, which is no process.
+    void runAProgramInFrontThatReadsNothing() {
+        game->type(processes::findOnPath("sleep").value() + " 600\r");
+        ASSERT_TRUE(waitReadingTheTerminal([&] {
+            const auto pid = game->processNamed("sleep");
+            const auto state = pid ? processes::stateOf(*pid) : std::nullopt;
+            return state && state->foregroundGroup == state->group;
+        })) << "sleep is not in front of the terminal:\n"
+            << game->output().rest({});
+    }
+
+    // Ends that program, and the shell has the terminal again.
+    void endTheProgramInFront() {
+        const auto pid = game->processNamed("sleep");
+        ASSERT_TRUE(pid.has_value()) << "sleep is not running";
+        kill(*pid, SIGTERM);
+        ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("sleep"));
+    }
+
     // Waits until no process of that name is left in the terminal's session: the game,
     // which discards the keys waiting in its terminal as it ends, or make or the script,
     // which end once the modes are back.
@@ -293,26 +349,24 @@ protected:
             << "the game is not stopped, or its job is still in front";
     }
 
-    // Types the job control command, fg or bg, and waits until the game runs again. The
-    // terminal is read meanwhile, as its emulator reads it: a shell may not run the line
-    // until the terminal has answered what the shell asked it with its prompt.
+    // Types the job control command, fg or bg, and waits until the game runs again.
     void continueTheJob(const std::string& command) {
         game->type(command + "\r");
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                game->output().readFor(0ms);
-                const processes::ProcessState state = gameState();
-                return state.state != 'T' &&
-                       (command != "fg" || state.foregroundGroup == state.group);
-            },
-            boardTimeout))
-            << "the game did not run again after " << command;
+        ASSERT_TRUE(waitReadingTheTerminal([&] {
+            const processes::ProcessState state = gameState();
+            return state.state != 'T' && (command != "fg" || state.foregroundGroup == state.group);
+        })) << "the game did not run again after "
+            << command;
     }
 
-    // Runs a command at the prompt that shows the last status and the terminal's modes. A
-    // game ended by a signal leaves the arrows typed into its terminal for the shell, which
-    // Ctrl-U, the terminal's and every line editor's kill character, takes off the line.
+    // Runs a command at the prompt that shows the last status and the terminal's modes,
+    // typed once the shell has the terminal back, as a player waits for the prompt: until
+    // then, what is typed belongs to the job, which discards it. The arrows typed to a
+    // game in the background are left for the shell, which Ctrl-U, the terminal's and
+    // every line editor's kill character, takes off the line.
     NextCommandsView nextCommandsView() {
+        EXPECT_TRUE(waitReadingTheTerminal([&] { return game->inFront(); }))
+            << "the shell did not get the terminal back";
         game->type(std::string("\x15printf 'status=%s\\n' \"") + shell.lastStatus +
                    "\"; printf 'modes=%s\\n' \"$(stty -g)\"; printf '%s%s\\n' che cked\r");
         return viewIn(
@@ -371,10 +425,12 @@ protected:
     }
 };
 
-TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsEndsWithItsStatusAndLeavesTheModesAsTheyWere) {
+TEST_P(PlayScriptAtAShellPrompt,
+       HidesTheTypedKeysDiscardsThemEndsWithItsStatusAndLeavesTheModesAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(startTheShell(command().echoAtTheStart));
     ASSERT_NO_FATAL_FAILURE(typeCommandStartingTheGame(command().line));
     ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
+    ASSERT_NO_FATAL_FAILURE(typeALineAhead());
 
     ASSERT_NO_FATAL_FAILURE(endTheGame());
     ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("tileslide"));
@@ -389,6 +445,7 @@ TEST_P(PlayScriptAtAShellPrompt, HidesTheTypedArrowsEndsWithItsStatusAndLeavesTh
             << view.text << game->errorOutput();
     }
     EXPECT_EQ(view.modes, modesBefore) << view.text;
+    EXPECT_FALSE(theLineTypedAheadRan()) << "the line typed during the game ran:\n" << view.text;
 }
 
 std::string caseName(const testing::TestParamInfo<Case>& info) {
@@ -416,7 +473,8 @@ INSTANTIATE_TEST_SUITE_P(MakeRunWithEchoOff, PlayScriptAtAShellPrompt,
                          caseName);
 
 // A background job that changed the terminal's modes would be stopped by SIGTTOU before
-// the game starts, or change the modes under the shell.
+// the game starts, or change the modes under the shell; one that discarded the terminal's
+// input would discard what was typed for the program in front.
 class PlayScriptInTheBackgroundOfAShell : public PlayScriptFromAShell,
                                           public testing::WithParamInterface<Shell> {
 protected:
@@ -427,11 +485,16 @@ TEST_P(PlayScriptInTheBackgroundOfAShell, StartsTheGameAndLeavesTheTerminalAlone
     ASSERT_NO_FATAL_FAILURE(startTheShell());
     // The shell's prompt may come between the lines of a board, but not within one.
     ASSERT_NO_FATAL_FAILURE(typeCommandStartingTheGame(playScript.line + " &"));
+    ASSERT_NO_FATAL_FAILURE(runAProgramInFrontThatReadsNothing());
+    ASSERT_NO_FATAL_FAILURE(typeALineAhead());
 
     ASSERT_NO_FATAL_FAILURE(signalTheGame(SIGTERM));
     ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("play.sh"));
+    ASSERT_NO_FATAL_FAILURE(endTheProgramInFront());
     const NextCommandsView view = nextCommandsView();
     EXPECT_EQ(view.modes, modesBefore) << view.text;
+    EXPECT_TRUE(theLineTypedAheadRan()) << "the line typed for the shell was discarded:\n"
+                                        << view.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, PlayScriptInTheBackgroundOfAShell, testing::ValuesIn(shells),
@@ -439,9 +502,9 @@ INSTANTIATE_TEST_SUITE_P(Shells, PlayScriptInTheBackgroundOfAShell, testing::Val
 
 // `make run` stopped by Ctrl-Z and continued by bg: the script, now in the background, ends
 // with the game and leaves the terminal to the shell in front, which it would otherwise
-// wait for, stopped by SIGTTOU. The shells that put their own modes back when the job
-// stopped find them so after the game; dash and busybox ash have the modes that the job
-// left, echo off.
+// wait for, stopped by SIGTTOU, and what was typed there to it. The shells that put their
+// own modes back when the job stopped find them so after the game; dash and busybox ash
+// have the modes that the job left, echo off.
 class MakeRunContinuedInTheBackground : public PlayScriptFromAShell,
                                         public testing::WithParamInterface<Shell> {
 protected:
@@ -454,13 +517,23 @@ TEST_P(MakeRunContinuedInTheBackground, EndsWithTheGameAndLeavesTheTerminalToThe
     ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
     ASSERT_NO_FATAL_FAILURE(stopTheJob());
     ASSERT_NO_FATAL_FAILURE(continueTheJob("bg"));
+    const bool shellReadsOn = !GetParam().mayEndAfterBgWithEchoOff;
+    if (shellReadsOn) {
+        ASSERT_NO_FATAL_FAILURE(runAProgramInFrontThatReadsNothing());
+        ASSERT_NO_FATAL_FAILURE(typeALineAhead());
+    }
 
     ASSERT_NO_FATAL_FAILURE(signalTheGame(SIGTERM));
     ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("play.sh"));
     ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("make"));
-    if (GetParam().restoresItsModesWhenAJobStops) {
+    if (shellReadsOn) {
+        ASSERT_NO_FATAL_FAILURE(endTheProgramInFront());
         const NextCommandsView view = nextCommandsView();
-        EXPECT_EQ(view.modes, modesBefore) << view.text;
+        if (GetParam().restoresItsModesWhenAJobStops) {
+            EXPECT_EQ(view.modes, modesBefore) << view.text;
+        }
+        EXPECT_TRUE(theLineTypedAheadRan()) << "the line typed for the shell was discarded:\n"
+                                            << view.text;
     }
 }
 

@@ -332,6 +332,19 @@ bool PtyProgram::echoes() const {
     return (terminalModes(slave).c_lflag & ECHO) != 0;
 }
 
+bool PtyProgram::inFront() const {
+    // Asked on the master's side: the terminal is not the test's own.
+    return tcgetpgrp(master) == pid;
+}
+
+std::size_t PtyProgram::readableTerminalInput() const {
+    int readable = 0;
+    if (ioctl(slave, FIONREAD, &readable) != 0) {
+        throwTerminalCallFailed("FIONREAD");
+    }
+    return static_cast<std::size_t>(readable);
+}
+
 std::string PtyProgram::unreadTerminalInput() {
     // Out of canonical mode even an unfinished line can be read, as a shell's line
     // editor reads it.

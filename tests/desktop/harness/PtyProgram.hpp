@@ -103,6 +103,15 @@ public:
     // What lies in the terminal's input, unread, for the next program on it (the shell).
     std::string unreadTerminalInput();
 
+    // Whether the program itself is in the terminal's foreground, as a shell is once it has
+    // the terminal back from the job it ran.
+    bool inFront() const;
+
+    // How many bytes typed into the terminal can be read there now, leaving them unread: in
+    // canonical mode, those of the lines already ended. What is typed reaches it a moment
+    // after type() returns.
+    std::size_t readableTerminalInput() const;
+
     // Closes the terminal, as closing a terminal window does: it hangs up.
     void hangUp();
 
