@@ -3,6 +3,7 @@
 # for cmake, ctest, cpack, apt-get, dpkg-query, sudo and id first on PATH, which record
 # their arguments:
 # - make help prints the targets on standard output;
+# - make run shows the build's own lines and the game's, and none of make's plumbing;
 # - make, make install and make package install the build dependencies and not xterm or
 #   x11-utils, which make run and make test install; NO_SETUP=1 installs nothing;
 # - install-dependencies.sh takes only dpkg's "installed" state, with no error flag, for
@@ -51,7 +52,9 @@ done
 cat >>"$stubs/cmake" <<'EOF'
 case $1 in
 --build)
-    # A game that ends at once, for make run.
+    # The line that ninja gives for a build with nothing to do, and a game that ends at
+    # once, for make run.
+    echo "ninja: no work to do."
     printf '#!/bin/sh\necho played\n' >"$2/tileslide"
     chmod +x "$2/tileslide"
     ;;
@@ -205,6 +208,20 @@ STUB_DPKG_STATUS='' runSetup 1000 || fail "install-dependencies.sh as a user fai
 grep -q '^sudo apt-get update$' "$calls" || fail "as a user, apt-get update is not run through sudo"
 grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get install ' "$calls" ||
     fail "as a user, apt-get install is not run through sudo: $(cat "$calls")"
+
+# --- What make run shows a player ---
+
+# The build's own lines, then the game's, and none of make's plumbing: alone in the build
+# folder, and after waiting for another make's build there.
+expectedRun="ninja: no work to do."$'\n'"played"
+runMake run NO_SETUP=1 >"$work/make.log" 2>&1 || fail "make run failed: $(cat "$work/make.log")"
+[[ $(cat "$work/make.log") == "$expectedRun" ]] ||
+    fail "make run showed more than the build and the game:"$'\n'"$(cat "$work/make.log")"
+nothingToCheck() { :; }
+whileBuildIsHeld "$build" "$work/make.log" nothingToCheck runMake run NO_SETUP=1
+[[ $(cat "$work/make.log") == "waiting for another build in $build"$'\n'"$expectedRun" ]] ||
+    fail "make run after a wait showed more than the wait, the build and the game:" \
+        $'\n'"$(cat "$work/make.log")"
 
 # --- make test ---
 
