@@ -6,7 +6,7 @@
 ## make               (all) install what building needs and build the game, its launcher and manual pages
 ## make install       make, then install the game into PREFIX (/usr/local), under DESTDIR if set
 ## make uninstall     remove what make install added, given the same PREFIX and DESTDIR
-## make test-clang    build with clang and run the unit tests (CI runs it too)
+## make test-clang    build with clang and run the unit and install tests (CI runs it too)
 ## make bench         build and run the benchmarks (by hand only: they measure, never judge)
 ## make package       build the Debian package BUILD_DIR/tileslide_<version>_<architecture>.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
