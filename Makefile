@@ -26,10 +26,14 @@ PACKAGE_DIR ?= $(BUILD_DIR)/package
 # that build's package folder in it. Named here for make clean alone.
 CI_LOGS_DIR ?= build-ci
 CI_PACKAGE_DIR ?= build-package-check
-# GNU's own name, prefix, is taken as well; given both, they must be the same.
+# GNU's own name, prefix, is taken as well; given both, they must be the same, unless one
+# comes from the environment and the other from make's command line, which wins as always.
 ifneq ($(origin prefix),undefined)
 ifeq ($(origin PREFIX),undefined)
 PREFIX := $(prefix)
+else ifeq ($(origin PREFIX)/$(origin prefix),environment/command line)
+PREFIX := $(prefix)
+else ifeq ($(origin PREFIX)/$(origin prefix),command line/environment)
 else ifneq ($(PREFIX),$(prefix))
 $(error prefix=$(prefix) and PREFIX=$(PREFIX) differ: give one of them)
 endif
