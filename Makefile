@@ -34,6 +34,7 @@ PREFIX := $(prefix)
 else ifeq ($(origin PREFIX)/$(origin prefix),environment/command line)
 PREFIX := $(prefix)
 else ifeq ($(origin PREFIX)/$(origin prefix),command line/environment)
+# PREFIX stands.
 else ifneq ($(PREFIX),$(prefix))
 $(error prefix=$(prefix) and PREFIX=$(PREFIX) differ: give one of them)
 endif
@@ -61,9 +62,9 @@ CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR) \
 # while the tests run or the game is played.
 lock = mkdir -p "$(1)" && exec 9>"$(1)/.lock" && \
 	{ flock -n 9 || { echo "waiting for another build in $(1)"; flock 9; }; }
-# Their recipes are the lock's plumbing and cmake's command, or the one line that starts
-# the game, and are not echoed: a player sees the package installer's, cmake's and ninja's
-# own lines, the lock's message when it waits, and then the game.
+# The recipes of these targets, the lock's plumbing and cmake's command or the one line
+# that starts the game, are not echoed: a player sees the package installer's, cmake's and
+# ninja's own lines, the lock's message when it waits, and then the game.
 .SILENT: setup-build setup-play setup setup-ci setup-package build-game build-play build \
 	run test-sanitize test-clang bench install package
 
