@@ -69,7 +69,7 @@ for entry in "${cases[@]}"; do
         ((status == 0)) || fail "$what: the check failed, saying: $said"
     elif ((status == 0)); then
         fail "$what: the check passed, saying: $said"
-    elif ! grep '^FAIL: ' <<<"$said" | grep -qF -- "$named"; then
+    elif ! grep '^FAIL: ' <<<"$said" | grep -F -- "$named" >/dev/null; then
         fail "$what: the check failed without naming $named: $said"
     fi
 done

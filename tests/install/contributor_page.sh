@@ -48,8 +48,9 @@ help=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -s -C "
 helpTargets=$(sed -n -E 's/^(make( [a-z][a-z-]*)?)( {2,}.*)?$/\1/p' <<<"$help")
 [[ -n $helpTargets ]] || fail "make help lists no target: $help"
 # The section's own text up to its first subsection: the targets shown as commands in its
-# listing, and those it names as `make TARGET` in its sentences.
-targets=$(section "## Targets" | awk '/^#/ { exit } { print }')
+# listing, and those it names as `make TARGET` in its sentences. The filter reads to the
+# end, so that the section's writer never meets a closed pipe, which pipefail would fail.
+targets=$(section "## Targets" | awk '/^#/ { below = 1 } !below')
 pageTargets=$({
     sed -n -E 's/^    (make( [a-z][a-z-]*)?)( +#.*)?$/\1/p' <<<"$targets"
     # shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
