@@ -6,7 +6,7 @@
 ## make               (all) install what building needs and build the game, its launcher and manual pages
 ## make install       make, then install the game into PREFIX (/usr/local), under DESTDIR if set
 ## make uninstall     remove what make install added, given the same PREFIX and DESTDIR
-## make test-clang    build with clang and run the unit tests (CI runs it too)
+## make test-clang    build with clang and run the unit and install tests (CI runs it too)
 ## make bench         build and run the benchmarks, which measure and never judge; BENCH_BRIEF=1: a few iterations each, as CI runs them
 ## make package       build the Debian package BUILD_DIR/tileslide_<version>_<architecture>.deb
 ## make test-package  rebuild the package elsewhere and compare, lint it, try it on a fresh Debian (root)
@@ -28,10 +28,15 @@ PACKAGE_DIR ?= $(BUILD_DIR)/package
 # that build's package folder in it. Named here for make clean alone.
 CI_LOGS_DIR ?= build-ci
 CI_PACKAGE_DIR ?= build-package-check
-# GNU's own name, prefix, is taken as well; given both, they must be the same.
+# GNU's own name, prefix, is taken as well; given both, they must be the same, unless one
+# comes from the environment and the other from make's command line, which wins as always.
 ifneq ($(origin prefix),undefined)
 ifeq ($(origin PREFIX),undefined)
 PREFIX := $(prefix)
+else ifeq ($(origin PREFIX)/$(origin prefix),environment/command line)
+PREFIX := $(prefix)
+else ifeq ($(origin PREFIX)/$(origin prefix),command line/environment)
+# PREFIX stands.
 else ifneq ($(PREFIX),$(prefix))
 $(error prefix=$(prefix) and PREFIX=$(PREFIX) differ: give one of them)
 endif
@@ -75,6 +80,11 @@ CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR) \
 # while the tests run or the game is played.
 lock = mkdir -p "$(1)" && exec 9>"$(1)/.lock" && \
 	{ flock -n 9 || { echo "waiting for another build in $(1)"; flock 9; }; }
+# The recipes of these targets, the lock's plumbing and cmake's command or the one line
+# that starts the game, are not echoed: a player sees the package installer's, cmake's and
+# ninja's own lines, the lock's message when it waits, and then the game.
+.SILENT: setup-build setup-play setup setup-ci setup-package build-game build-play build \
+	run test-sanitize test-clang bench install package
 
 .PHONY: all help setup-build setup-play setup setup-ci setup-package build-game build-play \
 	build run test check test-sanitize test-clang bench install uninstall package \

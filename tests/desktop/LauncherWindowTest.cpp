@@ -120,12 +120,18 @@ protected:
         scratch.emplace("tileslide-launcher");
         folder = scratch->path.string();
         log = folder + "/xterm.log";
+        // The guard that keeps a 32-bit xterm from adding its memory to the log, copied here:
+        // the loader splits LD_PRELOAD at spaces and colons, which the build's path may hold.
+        const std::string guard = folder + "/xterm-log-guard.so";
+        ASSERT_EQ(guard.find_first_of(" :"), std::string::npos)
+            << "LD_PRELOAD cannot name " << guard
+            << ": give TMPDIR a folder whose path has no space or colon";
+        fs::copy_file(TILESLIDE_XTERM_LOG_GUARD, guard);
         // The xterm that the launcher finds first on PATH logs everything its terminal
-        // shows, with the guard that keeps a 32-bit xterm from adding its memory to the log.
-        writeProgram(folder + "/bin/xterm",
-                     "#!/bin/sh\nLD_PRELOAD=" + quotedForShell(TILESLIDE_XTERM_LOG_GUARD) +
-                         " exec " + quotedForShell(*xterm) + " -l -lf " + quotedForShell(log) +
-                         " \"$@\"\n");
+        // shows, with the guard.
+        writeProgram(folder + "/bin/xterm", "#!/bin/sh\nLD_PRELOAD=" + quotedForShell(guard) +
+                                                " exec " + quotedForShell(*xterm) + " -l -lf " +
+                                                quotedForShell(log) + " \"$@\"\n");
     }
 
     // What the window shows, read in the log of its xterm.

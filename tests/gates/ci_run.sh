@@ -3,7 +3,8 @@
 # and checks its verdict: its exit status, the summary line, the status of each failed
 # check, every check's output in its own, each check's standard error in its log, every
 # check run with REQUIRE_ALL_TESTS=ON, and each failed check's failure messages and the
-# end of its output again after them all. Then lists of checks it must refuse to run.
+# end of its output again after them all. Then lists of checks it must refuse to run, and
+# its own host check, which must run make test in a clone at a path with spaces.
 #
 #   ci_run.sh CI-RUN
 # shellcheck source-path=SCRIPTDIR
@@ -112,5 +113,48 @@ for case in "${refused[@]}"; do
         fail "$what: CI's script ran the checks: $output"
     fi
 done
+
+# Its own checks, in a small project that has CI's script and its clone script, with
+# stand-ins for make and the other scripts: the host check runs make test in a clone of the
+# project whose path holds a space, as a player's checkout may.
+if ! command -v git >/dev/null 2>&1; then
+    if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
+        fail "git is missing, so the host check's clone is not tried"
+    else
+        echo "git is missing: the host check's clone is not tried"
+    fi
+else
+    project="$work/project"
+    mkdir -p "$project/.ci" "$project/scripts"
+    cp "$ciRun" "$project/.ci/run"
+    cp "$(dirname "$ciRun")/../scripts/in-a-clone-with-spaces.sh" \
+        "$(dirname "$ciRun")/../scripts/common.sh" "$project/scripts/"
+    for script in install-dependencies.sh test-on-debian.sh check-distribution-build.sh; do
+        printf '#!/bin/sh\n' >"$project/scripts/$script"
+        chmod +x "$project/scripts/$script"
+    done
+    cat >"$work/bin/make" <<'STUB'
+#!/bin/sh
+{ pwd; git rev-parse HEAD; } >"$STUB_RECORDS/make $*"
+STUB
+    chmod +x "$work/bin/make"
+    git init --quiet "$project"
+    git -C "$project" add .
+    git -C "$project" -c user.name=Test -c user.email=test@example.org commit --quiet -m project
+    mkdir "$work/records"
+    output=$(PATH="$work/bin:$PATH" STUB_RECORDS="$work/records" TILESLIDE_CI_LOGS="$work/logs" \
+        "$project/.ci/run" 2>&1) || true
+    grep -q '^host (.*make test): passed$' <<<"$output" ||
+        fail "the host check did not pass in the small project: $output"
+    if [[ ! -f "$work/records/make test" ]]; then
+        fail "the host check did not run make test"
+    else
+        { read -r ranIn && read -r ranAt; } <"$work/records/make test"
+        [[ $ranIn == *" "* ]] || fail "the host check ran make test in $ranIn, a path with no space"
+        [[ $ranIn != "$project"* && $ranAt == "$(git -C "$project" rev-parse HEAD)" ]] ||
+            fail "the host check ran make test in $ranIn, not in a clone of the project's HEAD"
+        [[ ! -e $ranIn ]] || fail "the host check left its clone at $ranIn"
+    fi
+fi
 
 endChecks "CI's script: every verdict as expected, side by side and one by one"

@@ -15,6 +15,9 @@ source "$(dirname "$0")/verdicts.sh"
 unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The small project is built as in a shell of its own: the build folder and the make flags
+# of whatever runs this test, make test with its BUILD_DIR among them, are not its.
+unset BUILD_DIR MAKEFLAGS MFLAGS MAKELEVEL
 # As in CI, where uncommitted changes fail the check instead of skipping it.
 checkAsInCi() {
     CI=true "$check" "$@"

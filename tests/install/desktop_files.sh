@@ -37,6 +37,9 @@ for dir in "$bindir" "$datadir"; do
 done
 # Character counts and the validators' messages as in any UTF-8 session.
 export LC_ALL=C.UTF-8
+# Its installs go into prefixes of its own, under a DESTDIR only where it gives one: cmake
+# --install would put the caller's before every one.
+unset DESTDIR
 desktopEntryScript=$(cd "$(dirname "$0")/../../cmake" && pwd)/DesktopEntry.cmake
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -3,6 +3,7 @@
 # for cmake, ctest, cpack, apt-get, dpkg-query, sudo and id first on PATH, which record
 # their arguments:
 # - make help prints the targets on standard output;
+# - make run shows the build's own lines and the game's, and none of make's plumbing;
 # - make, make install and make package install the build dependencies and not xterm or
 #   x11-utils, which make run and make test install; NO_SETUP=1 installs nothing, and
 #   NO_SETUP=0 is as none;
@@ -53,7 +54,9 @@ done
 cat >>"$stubs/cmake" <<'EOF'
 case $1 in
 --build)
-    # A game that ends at once, for make run.
+    # The line that ninja gives for a build with nothing to do, and a game that ends at
+    # once, for make run.
+    echo "ninja: no work to do."
     printf '#!/bin/sh\necho played\n' >"$2/tileslide"
     chmod +x "$2/tileslide"
     ;;
@@ -115,11 +118,12 @@ export STUB_CALLS=$calls STUB_DPKG_STATUSES=$statuses
 stubPath="$stubs:$PATH"
 
 # Runs make with the stand-ins, in folders of the test's own, with nothing of the make that
-# runs this test: its command line's variables come in the environment too, NO_SETUP=1 of
-# `make test NO_SETUP=1` among them.
+# runs this test, nor of the Makefile's settings in its environment (make test NO_SETUP=1
+# exports NO_SETUP to it).
 runMake() {
     : >"$calls"
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u WAYLAND_DISPLAY -u NO_SETUP PATH="$stubPath" \
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u WAYLAND_DISPLAY -u NO_SETUP -u PREFIX -u prefix \
+        -u DESTDIR PATH="$stubPath" \
         make --no-print-directory -C "$source" BUILD_DIR="$build" \
         SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
@@ -227,6 +231,20 @@ STUB_DPKG_STATUS='' runSetup 1000 || fail "install-dependencies.sh as a user fai
 grep -q '^sudo apt-get update$' "$calls" || fail "as a user, apt-get update is not run through sudo"
 grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get install ' "$calls" ||
     fail "as a user, apt-get install is not run through sudo: $(cat "$calls")"
+
+# --- What make run shows a player ---
+
+# The build's own lines, then the game's, and none of make's plumbing: alone in the build
+# folder, and after waiting for another make's build there.
+expectedRun="ninja: no work to do."$'\n'"played"
+runMake run NO_SETUP=1 >"$work/make.log" 2>&1 || fail "make run failed: $(cat "$work/make.log")"
+[[ $(cat "$work/make.log") == "$expectedRun" ]] ||
+    fail "make run showed more than the build and the game:"$'\n'"$(cat "$work/make.log")"
+nothingToCheck() { :; }
+whileBuildIsHeld "$build" "$work/make.log" nothingToCheck runMake run NO_SETUP=1
+[[ $(cat "$work/make.log") == "waiting for another build in $build"$'\n'"$expectedRun" ]] ||
+    fail "make run after a wait showed more than the wait, the build and the game:" \
+        $'\n'"$(cat "$work/make.log")"
 
 # --- make test ---
 

@@ -68,8 +68,9 @@ bool WaylandDesktop::typeSeen(const Arrow& arrow) {
 
 std::string WaylandDesktop::install() {
     const std::string prefix = inFolder("prefix");
-    const std::string command = "'" TILESLIDE_CMAKE "' --install '" TILESLIDE_BUILD_DIR
-                                "' --prefix '" +
+    // Into the prefix alone: cmake --install puts a DESTDIR of the environment before it.
+    const std::string command = "env -u DESTDIR '" TILESLIDE_CMAKE
+                                "' --install '" TILESLIDE_BUILD_DIR "' --prefix '" +
                                 prefix + "' > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return prefix;
