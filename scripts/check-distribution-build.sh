@@ -15,13 +15,14 @@
 #
 #   sudo scripts/check-distribution-build.sh SUITE      SUITE: sid, trixie, ...
 #
-# JOBS, when set, caps the build's parallel jobs. See common.sh for the mirror, the cache
-# and the clean-up. Sourced, it only defines its functions, main among them: its self-test
+# JOBS, when set, caps the build's parallel jobs. See lib/fresh-debian.sh for the mirror,
+# the cache and the clean-up. Sourced, it only defines its functions, main among them: its self-test
 # runs main with stand-ins for the fresh system.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/package-gates.sh"
+source "$(dirname "$0")/lib/common.sh"
+source "$(dirname "$0")/lib/fresh-debian.sh"
+source "$(dirname "$0")/lib/package-gates.sh"
 
 # Where the source is unpacked and each package built, in the fresh system.
 builder=/root

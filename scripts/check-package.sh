@@ -11,12 +11,13 @@
 #   sudo scripts/check-package.sh PACKAGE.deb DESKTOP-TESTS
 #
 # DESKTOP-TESTS is the desktop test program built with the project
-# (build/tests/desktop/tileslide_desktop_tests); it plays the installed game. See common.sh for
-# the mirror, the cache and the clean-up.
+# (build/tests/desktop/tileslide_desktop_tests); it plays the installed game. See
+# lib/fresh-debian.sh for the mirror, the cache and the clean-up.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/package-gates.sh"
+source "$(dirname "$0")/lib/common.sh"
+source "$(dirname "$0")/lib/fresh-debian.sh"
+source "$(dirname "$0")/lib/package-gates.sh"
 
 [[ $# -eq 2 && -f $1 && -x $2 ]] || usage "PACKAGE.deb DESKTOP-TESTS"
 package=$1

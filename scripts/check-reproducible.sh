@@ -15,7 +15,7 @@
 # compares two packages, as the check compares its two builds.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
 
 usageOfThis() {
     usage "[--source CHECKOUT] BUILD_DIR/tileslide_VERSION_ARCH.deb" \

@@ -15,7 +15,7 @@
 # JOBS and REQUIRE_ALL_TESTS.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
 
 [[ $# -eq 1 && $1 == *.tar.gz && -f $1 ]] || usage "NAME.tar.gz"
 name=$(basename "$1" .tar.gz)

@@ -7,7 +7,7 @@
 #   scripts/in-a-clone-with-spaces.sh COMMAND...
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
 
 (($# > 0)) || usage "COMMAND..."
 checkout=$(thisCheckout)

@@ -9,7 +9,7 @@
 #   install-dependencies.sh ci      all of these, and clang
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
 
 purpose=${1:-test}
 build=(cmake ninja-build make g++ libsfml-dev libx11-dev)

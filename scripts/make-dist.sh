@@ -12,7 +12,7 @@
 # From a checkout with uncommitted changes, the tarball has them too, and it says so.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
 
 [[ $# -eq 1 && $1 == *.tar.gz ]] || usage "OUTPUT_DIR/NAME.tar.gz"
 [[ ${SOURCE_DATE_EPOCH:-} =~ ^[0-9]+$ ]] ||

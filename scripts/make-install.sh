@@ -16,7 +16,7 @@
 # so that an uninstall given other values can name them.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
 
 if (($# != 3)) || [[ $1 != install && $1 != uninstall ]]; then
     usage "install|uninstall BUILD_DIR PREFIX"

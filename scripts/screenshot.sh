@@ -8,7 +8,7 @@
 #   scripts/screenshot.sh [BUILD_DIR]    (default build)
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
 cd "$(dirname "$0")/.."
 build=${1:-build}
 screenshot=doc/screenshot.png

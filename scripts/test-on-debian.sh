@@ -16,10 +16,11 @@
 # under the sanitizers (see below). Run it by hand: CI runs the first form.
 #
 # JOBS, when set, caps the build's parallel jobs there as it does in the Makefile. See
-# common.sh for the mirror, the cache and the clean-up.
+# lib/fresh-debian.sh for the mirror, the cache and the clean-up.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
+source "$(dirname "$0")/lib/fresh-debian.sh"
 
 usageOfThis() {
     usage "[--arch ARCH] SUITE   (bookworm, trixie, sid, ...; i386, arm64, ...)"

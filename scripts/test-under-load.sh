@@ -6,7 +6,7 @@
 #   scripts/test-under-load.sh [BUILD_DIR [RUNS]]     (defaults: build, 3)
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/lib/common.sh"
 
 build=${1:-build}
 runs=${2:-3}

@@ -125,10 +125,10 @@ if ! command -v git >/dev/null 2>&1; then
     fi
 else
     project="$work/project"
-    mkdir -p "$project/.ci" "$project/scripts"
+    mkdir -p "$project/.ci" "$project/scripts/lib"
     cp "$ciRun" "$project/.ci/run"
-    cp "$(dirname "$ciRun")/../scripts/in-a-clone-with-spaces.sh" \
-        "$(dirname "$ciRun")/../scripts/common.sh" "$project/scripts/"
+    cp "$(dirname "$ciRun")/../scripts/in-a-clone-with-spaces.sh" "$project/scripts/"
+    cp "$(dirname "$ciRun")/../scripts/lib/common.sh" "$project/scripts/lib/"
     for script in install-dependencies.sh test-on-debian.sh check-distribution-build.sh; do
         printf '#!/bin/sh\n' >"$project/scripts/$script"
         chmod +x "$project/scripts/$script"

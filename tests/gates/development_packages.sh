@@ -6,7 +6,7 @@
 #   development_packages.sh PACKAGE-GATES
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-# shellcheck source=SCRIPTDIR/../../scripts/package-gates.sh
+# shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
 source "${1:?usage: development_packages.sh PACKAGE-GATES}"
 source "$(dirname "$0")/verdicts.sh"
 

@@ -23,8 +23,9 @@ trap 'chmod -R u+w -- "$work"; rm -rf -- "$work"' EXIT
 # nanoseconds of the time it is packed.
 writeProject() {
     local project=$1
-    mkdir -p "$project/scripts"
-    cp -- "$makeDist" "$(dirname "$makeDist")/common.sh" "$project/scripts/"
+    mkdir -p "$project/scripts/lib"
+    cp -- "$makeDist" "$project/scripts/"
+    cp -- "$(dirname "$makeDist")/lib/common.sh" "$project/scripts/lib/"
     echo "some data" >"$project/data"
     cat >"$project/Makefile" <<'MAKEFILE'
 BUILD_DIR ?= build

@@ -5,7 +5,7 @@
 #   games_played.sh PACKAGE-GATES
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-# shellcheck source=SCRIPTDIR/../../scripts/package-gates.sh
+# shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
 source "${1:?usage: games_played.sh PACKAGE-GATES}"
 source "$(dirname "$0")/verdicts.sh"
 

@@ -5,7 +5,7 @@
 #   hardening.sh PACKAGE-GATES C++-COMPILER
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-# shellcheck source=SCRIPTDIR/../../scripts/package-gates.sh
+# shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
 source "${1:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}"
 source "$(dirname "$0")/verdicts.sh"
 compiler=${2:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}

@@ -6,7 +6,7 @@
 #   tests_ran.sh PACKAGE-GATES
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-# shellcheck source=SCRIPTDIR/../../scripts/package-gates.sh
+# shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
 source "${1:?usage: tests_ran.sh PACKAGE-GATES}"
 source "$(dirname "$0")/verdicts.sh"
 

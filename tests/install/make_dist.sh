@@ -17,8 +17,8 @@ trap 'rm -rf "$work"' EXIT
 # The makes see nothing of the make that runs this test.
 unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR SOURCE_DATE_EPOCH
 
-# shellcheck source=SCRIPTDIR/../../scripts/common.sh
-source "$source/scripts/common.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/lib/common.sh
+source "$source/scripts/lib/common.sh"
 
 gitIn() {
     git -C "$1" -c user.name=Test -c user.email=test@example.org "${@:2}"
