@@ -35,7 +35,7 @@ class DesktopGameHold : public DesktopGame, public testing::WithParamInterface<i
 TEST_P(DesktopGameHold, EachPressAndReleaseGivesExactlyOneBoard) {
     startGame();
     for (const Arrow& arrow : {down, left, up, right}) {
-        pressAndReleaseHeldFor(arrow, std::chrono::milliseconds(GetParam()));
+        pressAndRelease(arrow, std::chrono::milliseconds(GetParam()));
         expectMove(arrow);
         expectNoMoreOutputWithin(200ms);
     }

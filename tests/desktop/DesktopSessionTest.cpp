@@ -369,33 +369,29 @@ TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLef
 }
 
 TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
-    startGame(withStreams(Stream::Terminal, Stream::NonBlockingPipe));
-    // Far more boards than the pipe's 4 KiB hold, pressed while nothing is read.
-    std::vector<Arrow> pressed;
+    ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::NonBlockingPipe)));
+    // Far more boards than the pipe's 4 KiB hold, pressed while nothing is read. While the
+    // game waits for room it polls no key, and misses the presses made meanwhile.
+    std::vector<Arrow> seen;
+    std::size_t missed = 0;
     std::mt19937 random(5);
     for (int press = 0; press < 60; ++press) {
-        pressed.push_back(arrows::all[std::uniform_int_distribution<int>(0, 3)(random)]);
-        pressAndReleaseMaybeMissed(pressed.back());
+        const Arrow& arrow = arrows::all[std::uniform_int_distribution<int>(0, 3)(random)];
+        if (pressAndRelease(arrow, shortPress, KeyInjector::Patience::UntilSeenOrNotPolled) ==
+            KeyInjector::Outcome::Seen) {
+            seen.push_back(arrow);
+        } else {
+            ++missed;
+        }
         std::this_thread::sleep_for(10ms);
     }
+    EXPECT_GT(seen.size(), 20U);
+    EXPECT_GT(missed, 0U) << "the pipe never filled";
 
-    // While it waited for room, the game saw none of the later presses.
-    std::size_t moves = 0;
-    while (moves < pressed.size()) {
-        const auto block = game->output().nextBlock(500ms);
-        if (!block) {
-            break;
-        }
-        const auto after = boards::parseBlock(*block);
-        ASSERT_TRUE(after.has_value()) << "not a whole board:\n" << *block;
-        ASSERT_EQ(boards::whyNotOneMove(board, pressed.at(moves).direction, *after), "")
-            << "move " << moves;
-        board = *after;
-        ++moves;
+    // Once there is room, every press that the game saw gives its board, in order.
+    for (std::size_t move = 0; move < seen.size(); ++move) {
+        ASSERT_NO_FATAL_FAILURE(expectMove(seen[move])) << "move " << move;
     }
-    EXPECT_GT(moves, 20U);
-    EXPECT_LT(moves, pressed.size()) << "the pipe never filled";
-
     ASSERT_NO_FATAL_FAILURE(playWholeGame(5));
     EXPECT_EQ(game->waitForExit(boardTimeout), 0);
     EXPECT_EQ(game->errorOutput(), "");
