@@ -23,9 +23,9 @@
 #include "BoardText.hpp"
 #include "Boards.hpp"
 #include "DesktopGame.hpp"
-#include "Grid.hpp"
 #include "HeldConnections.hpp"
 #include "TestWindow.hpp"
+#include "WaitUntil.hpp"
 
 using Stream = PtyProgram::Stream;
 using namespace std::chrono_literals;
@@ -74,33 +74,13 @@ void expectItLeftEarlySaying(PtyProgram& game, const std::string& part) {
     EXPECT_TRUE(contains(own.front(), part)) << own.front();
 }
 
-// Whether the game's boards, from its first and through the arrows pressed, are those that
-// rand() gives once seeded with the time.
-bool boardsFollowTheSeed(std::time_t seed, const std::vector<boards::Cells>& seen,
-                         const std::vector<Arrow>& pressed) {
-    std::srand(static_cast<unsigned>(seed));
-    Grid grid;
-    grid.setCell(grid.getRandomEmptyCellCoord(), 2);
-    if (boards::cellsOf(grid) != seen.at(0)) {
-        return false;
-    }
-    for (std::size_t move = 0; move < pressed.size(); ++move) {
-        grid = boards::gridFrom(boards::swiped(boards::cellsOf(grid), pressed.at(move).direction));
-        grid.setCell(grid.getRandomEmptyCellCoord(), 2);
-        if (boards::cellsOf(grid) != seen.at(move + 1)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
-    startGame(withStreams(Stream::Terminal, Stream::Pipe));
+    ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::Pipe)));
     for (const Arrow& arrow : {arrows::left, arrows::up, arrows::right}) {
         pressAndRelease(arrow);
-        expectMove(arrow);
+        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
     }
     game->signal(SIGTERM);
     EXPECT_EQ(game->waitForExit(boardTimeout), 128 + SIGTERM);
@@ -121,7 +101,7 @@ void PrintTo(const SentSignal& sent, std::ostream* out) {
 class DesktopGameSignalled : public DesktopGame, public testing::WithParamInterface<SentSignal> {};
 
 TEST_P(DesktopGameSignalled, EndsByThatSignalWithNothingOfItsOwnOnStandardError) {
-    startGame();
+    ASSERT_NO_FATAL_FAILURE(startGame());
     game->signal(GetParam().number);
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 128 + GetParam().number);
@@ -183,19 +163,19 @@ INSTANTIATE_TEST_SUITE_P(Failures, DesktopGameWithStandardErrorFull,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
-    startGame(withStreams(Stream::Closed, Stream::Terminal, true));
+    ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Closed, Stream::Terminal, true)));
     EXPECT_EQ(game->openFileOf(STDIN_FILENO), "/dev/null");
     EXPECT_EQ(game->openFileOf(STDERR_FILENO), "/dev/null");
 
     pressAndRelease(arrows::right);
-    expectMove(arrows::right);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::right));
 }
 
 TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTypedKeysLeft) {
-    startGameWithTheTerminalInFocus();
+    ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus());
     for (const Arrow& arrow : {arrows::down, arrows::left}) {
         pressAndRelease(arrow);
-        expectMove(arrow);
+        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
     }
     // Our own connection goes first: Xlib would end this test too when the server is gone.
     injector.reset();
@@ -209,24 +189,65 @@ TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTyped
     expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
-TEST_F(DesktopGame, TilesComeFromTheGeneratorSeededWithTheTimeOfStart) {
-    const std::time_t before = std::time(nullptr);
-    startGame();
-    const std::time_t after = std::time(nullptr);
-    std::vector<boards::Cells> seen = {board};
-    const std::vector<Arrow> pressed = {arrows::left, arrows::up, arrows::right, arrows::down,
-                                        arrows::left};
-    for (const Arrow& arrow : pressed) {
-        pressAndRelease(arrow);
-        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
-        seen.push_back(board);
+// The tiles come from a generator seeded with the time in seconds: games started in the
+// same second get the same tiles, and games started in another second other tiles.
+class DesktopGamesSeededWithTheTime : public DesktopGame {
+protected:
+    // Fatal: starts the game and another beside it on the same display, again until both
+    // have shown their first board within the same second, which is then in started; the
+    // other is stopped, so that it sees no key until continued.
+    void startTwoGamesInTheSameSecond() {
+        PtyProgram::Options options;
+        options.display = server->display();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            started = std::time(nullptr);
+            launchGame({});
+            other.emplace(programUnderTest(), options);
+            ASSERT_NO_FATAL_FAILURE(expectTheStart());
+            ASSERT_NO_FATAL_FAILURE(expectTheStartIn(other->output(), otherBoard));
+            if (std::time(nullptr) == started) {
+                other->signal(SIGSTOP);
+                return;
+            }
+        }
+        FAIL() << "no two games started within the same second";
     }
 
-    bool followed = false;
-    for (std::time_t seed = before; seed <= after; ++seed) {
-        followed = followed || boardsFollowTheSeed(seed, seen, pressed);
+    // Fatal: presses the arrows, and reads in the text each board that they make from
+    // start; the boards, start among them.
+    void play(GrowingText& shown, boards::Cells start, std::vector<boards::Cells>& boards) {
+        boards = {start};
+        for (const Arrow& arrow : pressed) {
+            pressAndRelease(arrow);
+            ASSERT_NO_FATAL_FAILURE(expectMoveIn(shown, start, arrow));
+            boards.push_back(start);
+        }
     }
-    EXPECT_TRUE(followed) << "no seed from " << before << " to " << after << " gives these tiles";
+
+    const std::vector<Arrow> pressed = {arrows::left, arrows::up, arrows::right, arrows::down,
+                                        arrows::left};
+    std::time_t started = 0;
+    std::optional<PtyProgram> other;
+    boards::Cells otherBoard;
+};
+
+TEST_F(DesktopGamesSeededWithTheTime,
+       ShowTheSameBoardsForTheSamePressesOnlyWhenStartedInOneSecond) {
+    ASSERT_NO_FATAL_FAILURE(startTwoGamesInTheSameSecond());
+    std::vector<boards::Cells> first;
+    ASSERT_NO_FATAL_FAILURE(play(game->output(), board, first));
+    game->signal(SIGSTOP);
+    other->signal(SIGCONT);
+    std::vector<boards::Cells> second;
+    ASSERT_NO_FATAL_FAILURE(play(other->output(), otherBoard, second));
+    EXPECT_EQ(second, first) << "two games started in the same second";
+
+    other.reset();
+    ASSERT_TRUE(waitUntil([&] { return std::time(nullptr) > started; }, 2s));
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::vector<boards::Cells> later;
+    ASSERT_NO_FATAL_FAILURE(play(game->output(), board, later));
+    EXPECT_NE(later, first) << "a game started a second later";
 }
 
 // Xvfb's -terminate ends the server when its last client disconnects.
@@ -236,12 +257,12 @@ protected:
 };
 
 TEST_F(DesktopGameOnAServerThatEndsWithItsLastClient, HoldsItsConnectionBeforeClosingItsFirst) {
-    startGame();
+    ASSERT_NO_FATAL_FAILURE(startGame());
     expectNoMoreOutputWithin(500ms);
     EXPECT_TRUE(game->isRunning()) << game->errorOutput();
 
     pressAndRelease(arrows::up);
-    expectMove(arrows::up);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::up));
 }
 
 // A server that asks for a cookie, as a display manager starts one, refuses a client that
@@ -329,9 +350,9 @@ TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysA
                                                          ? terminalWindow.unusedWindowId()
                                                          : terminalWindow.windowId());
     }
-    startGame(options);
+    ASSERT_NO_FATAL_FAILURE(startGame(options));
     pressAndRelease(arrows::down);
-    expectMove(arrows::down);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::down));
 
     const std::string errors = game->errorOutput();
     if (!GetParam().hinted) {
@@ -359,8 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLeft) {
     // head passes on the banner and the first board, then leaves.
-    startGameWithTheTerminalInFocus(
-        {}, {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"});
+    ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus(
+        {}, {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"}));
     std::this_thread::sleep_for(200ms);
     pressAndRelease(arrows::left);
 
@@ -400,7 +421,7 @@ TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
 TEST_F(DesktopGame, ATerminalThatHangsUpEndsTheGameAtItsNextBoard) {
     PtyProgram::Options options;
     options.hangUpIgnored = true;
-    startGame(options);
+    ASSERT_NO_FATAL_FAILURE(startGame(options));
     game->hangUp();
     pressAndRelease(arrows::up);
 
@@ -470,7 +491,8 @@ TEST_P(DesktopGameTypedKeys, ReachTheShellOnlyFromAGameInTheBackground) {
     ASSERT_NO_FATAL_FAILURE(playWholeGame(GetParam().seed));
     ASSERT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
     if (GetParam().keysLeftForTheShell) {
-        EXPECT_NE(game->unreadTerminalInput(), "") << "the keys typed were not left for the shell";
+        EXPECT_EQ(game->unreadTerminalInput(), typedIntoTheTerminal)
+            << "the keys typed were not left for the shell";
     } else {
         expectNothingTypedDuringTheGameLeftForTheShell();
     }
@@ -515,7 +537,7 @@ TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
     std::this_thread::sleep_for(100ms);
 
     ASSERT_TRUE(game->output().expectText(std::string(filled, '#'), boardTimeout));
-    expectMove(last);
+    ASSERT_NO_FATAL_FAILURE(expectMove(last));
     EXPECT_EQ(nextBoard(), board);
     EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
     EXPECT_EQ(game->errorOutput(), "");

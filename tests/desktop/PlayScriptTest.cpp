@@ -227,7 +227,7 @@ protected:
                 return skipOrFailWithout(program + " is not installed");
             }
         }
-        DesktopGame::SetUp();
+        ASSERT_NO_FATAL_FAILURE(PlayScript::SetUp());
     }
 
     // Starts the shell, on a terminal that echoes or not, waits for it to run a first
@@ -533,7 +533,7 @@ TEST_P(PlayScriptWithoutATerminal, RunsTheGameTouchingNothingAndPassesItsStatusO
     ASSERT_NO_FATAL_FAILURE(
         startGame(GetParam().options, {TILESLIDE_PLAY_SCRIPT, buildFolder().string()}));
     pressAndRelease(arrows::up);
-    expectMove(arrows::up);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::up));
     EXPECT_TRUE(game->echoes());
 
     loseTheXServer();
@@ -574,7 +574,10 @@ const Terminal terminals[] = {
 class PlayScriptInATerminal : public PlayScript, public testing::WithParamInterface<Terminal> {
 protected:
     void SetUp() override {
-        PlayScript::SetUp();
+        ASSERT_NO_FATAL_FAILURE(PlayScript::SetUp());
+        if (IsSkipped()) {
+            return;
+        }
         std::ofstream(buildFolder() / "tileslide-xterm") << "#!/bin/sh\necho 'the launcher ran'\n";
         std::filesystem::permissions(buildFolder() / "tileslide-xterm",
                                      std::filesystem::perms::owner_all);

@@ -55,6 +55,7 @@ KeyInjector::Outcome DesktopGame::pressAndRelease(const Arrow& arrow,
                                                   KeyInjector::Patience patience) {
     if (game->hasFocus()) {
         game->type(arrow.terminalSequence);
+        typedIntoTheTerminal += arrow.terminalSequence;
     }
     // Held until the game has seen it, however late a loaded machine lets the game poll: a
     // game kept from running for a while looks just like one that does not poll.

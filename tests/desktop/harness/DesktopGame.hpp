@@ -68,6 +68,9 @@ protected:
 
     void expectNoMoreOutputWithin(std::chrono::milliseconds time);
 
+    // What the arrows pressed since the terminal took the focus typed into it.
+    std::string typedIntoTheTerminal;
+
     const std::vector<std::string> serverArguments;
     std::optional<XvfbServer> server;
     std::optional<KeyInjector> injector;
