@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "BoardText.hpp"
 #include "Boards.hpp"
 #include "DesktopGame.hpp"
+#include "ErrorLines.hpp"
 #include "HeldConnections.hpp"
 #include "TestWindow.hpp"
 #include "WaitUntil.hpp"
@@ -32,36 +34,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         end = text.find('\n', start = end + 1)) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
-// The lines of standard error that the program wrote itself, not a library it uses.
-std::vector<std::string> ownLinesOf(const std::string& errorOutput) {
-    std::vector<std::string> own;
-    for (const std::string& line : linesOf(errorOutput)) {
-        if (line.rfind("tileslide: ", 0) == 0) {
-            own.push_back(line);
-        }
-    }
-    return own;
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-PtyProgram::Options withStreams(Stream input, Stream output, bool errorClosed = false) {
+PtyProgram::Options withStreams(Stream input, Stream output, Stream error = Stream::Pipe) {
     PtyProgram::Options options;
     options.input = input;
     options.output = output;
-    options.errorClosed = errorClosed;
+    options.error = error;
     return options;
 }
 
@@ -144,7 +125,7 @@ class DesktopGameWithStandardErrorFull : public DesktopGame,
 
 TEST_P(DesktopGameWithStandardErrorFull, StillEndsWithStatusOne) {
     PtyProgram::Options options = withStreams(Stream::Terminal, GetParam().output);
-    options.errorOnDevFull = true;
+    options.error = Stream::DevFull;
     if (GetParam().displaySet) {
         launchGame(options);
     } else {
@@ -163,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, DesktopGameWithStandardErrorFull,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
-    ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Closed, Stream::Terminal, true)));
+    ASSERT_NO_FATAL_FAILURE(
+        startGame(withStreams(Stream::Closed, Stream::Terminal, Stream::Closed)));
     EXPECT_EQ(game->openFileOf(STDIN_FILENO), "/dev/null");
     EXPECT_EQ(game->openFileOf(STDERR_FILENO), "/dev/null");
 
@@ -183,7 +165,7 @@ TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTyped
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
     const std::string errors = game->errorOutput();
-    ASSERT_EQ(linesOf(errors).size(), 1U) << errors;
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
     EXPECT_TRUE(contains(errors, "lost the connection to the X display")) << errors;
     EXPECT_TRUE(contains(errors, server->display())) << errors;
     expectNothingTypedDuringTheGameLeftForTheShell();
@@ -359,7 +341,7 @@ TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysA
         EXPECT_EQ(errors, "");
         return;
     }
-    ASSERT_EQ(linesOf(errors).size(), 1U) << errors;
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
     EXPECT_TRUE(contains(errors, "Wayland")) << errors;
     EXPECT_TRUE(contains(errors, "application menu")) << errors;
     EXPECT_TRUE(contains(errors, "xterm -e tileslide")) << errors;
@@ -454,6 +436,22 @@ TEST(PtyProgramTerminal, AFailedTerminalCallFailsTheTestNamingTheCallAndErrno) {
         } catch (const std::system_error& error) {
             EXPECT_EQ(error.what(), hungUp) << name;
         }
+    }
+}
+
+// The harness's own options: a stream meant for another standard stream is refused, not
+// taken for something else.
+TEST(PtyProgramOptions, AStreamMeantForAnotherStandardStreamIsRefused) {
+    const std::vector<std::pair<const char*, PtyProgram::Options>> cases{
+        {"input on a pipe", withStreams(Stream::Pipe, Stream::Terminal)},
+        {"output on /dev/null", withStreams(Stream::Terminal, Stream::DevNull)},
+        {"error on the terminal",
+         withStreams(Stream::Terminal, Stream::Terminal, Stream::Terminal)},
+        {"error on a small pipe",
+         withStreams(Stream::Terminal, Stream::Terminal, Stream::SmallPipe)},
+    };
+    for (const auto& [name, options] : cases) {
+        EXPECT_THROW(PtyProgram(std::string("true"), options), std::invalid_argument) << name;
     }
 }
 

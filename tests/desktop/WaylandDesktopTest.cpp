@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BoardText.hpp"
+#include "ErrorLines.hpp"
 #include "FollowedFile.hpp"
 #include "WaylandDesktop.hpp"
 
@@ -86,7 +87,7 @@ TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
 
     EXPECT_EQ(shownText().rest(300ms), "") << "the game moved";
     const std::string errors = FollowedFile(inFolder("err")).text().rest();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
     EXPECT_NE(errors.find("not an X11 window"), std::string::npos) << errors;
     EXPECT_NE(errors.find("xterm -e tileslide"), std::string::npos) << errors;
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ErrorLines.hpp"
 #include "Processes.hpp"
 #include "ProgramUnderTest.hpp"
 #include "PtyProgram.hpp"
@@ -45,12 +46,6 @@ void expectEachIn(const std::string& message, const std::vector<std::string>& pa
     for (const std::string& part : parts) {
         EXPECT_NE(message.find(part), std::string::npos) << message;
     }
-}
-
-// Fatal: checks that the message is one line, ended by its newline.
-void expectOneLine(const std::string& message) {
-    ASSERT_FALSE(message.empty());
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
 }
 
 // A case's name, as the name of its test.
@@ -100,7 +95,7 @@ TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAfterOneLineOnStandardErrorSayin
     const std::string message = program->errorOutput();
     expectEachIn(message, {"cannot open the X display", "X11 desktop", "DISPLAY", GetParam().says});
     EXPECT_EQ(message.find(GetParam().doesNotSay), std::string::npos) << message;
-    expectOneLine(message);
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +145,7 @@ TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwnSayingWhyAn
     const std::string message = program->errorOutput();
     EXPECT_EQ(message.rfind("tileslide-xterm: ", 0), 0) << message;
     expectEachIn(message, {GetParam().why, GetParam().wayOut});
-    expectOneLine(message);
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, LauncherWithoutAWindow,
