@@ -141,19 +141,6 @@ SessionProgram SwaySession::run(const std::vector<std::string>& command,
     return SessionProgram(launch(command, environmentWith(environment)));
 }
 
-SessionProgram SwaySession::type(const std::vector<std::string>& keys,
-                                 std::chrono::milliseconds hold,
-                                 std::chrono::milliseconds pause) const {
-    // Pressed and released apart: a press and release at the same instant falls between
-    // two of the game's questions.
-    std::vector<std::string> command = {keyboard(), "-s", "300"};
-    for (const std::string& key : keys) {
-        command.insert(command.end(), {"-P", key, "-s", std::to_string(hold.count()), "-p", key,
-                                       "-s", std::to_string(pause.count())});
-    }
-    return run(command);
-}
-
 SessionKeyboard SwaySession::openKeyboard() const {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
