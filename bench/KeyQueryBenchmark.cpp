@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "DisplayConnectionHold.hpp"
 #include "SfmlNames.hpp"
 #include "SwaySession.hpp"
 #include "XvfbServer.hpp"
