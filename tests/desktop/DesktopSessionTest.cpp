@@ -181,18 +181,32 @@ protected:
     void startTwoGamesInTheSameSecond() {
         PtyProgram::Options options;
         options.display = server->display();
+        // Connected first: the server resets once its last client leaves, as the games of
+        // an attempt that failed do, and a game of the next one that connects while it
+        // resets may not start.
+        keys();
         for (int attempt = 0; attempt < 5; ++attempt) {
+            // Started as a second begins, so that both have most of it to start in.
+            const std::time_t before = std::time(nullptr);
+            waitUntil([&] { return std::time(nullptr) != before; }, 2s, 1ms);
             started = std::time(nullptr);
             launchGame({});
             other.emplace(programUnderTest(), options);
             ASSERT_NO_FATAL_FAILURE(expectTheStart());
             ASSERT_NO_FATAL_FAILURE(expectTheStartIn(other->output(), otherBoard));
             if (std::time(nullptr) == started) {
-                other->signal(SIGSTOP);
+                ASSERT_NO_FATAL_FAILURE(stop(*other));
                 return;
             }
         }
         FAIL() << "no two games started within the same second";
+    }
+
+    // Fatal: stops the game, and waits until it has stopped: a signal takes effect only
+    // once the game next runs, and until then it may see a key.
+    static void stop(PtyProgram& game) {
+        game.signal(SIGSTOP);
+        ASSERT_TRUE(waitUntil([&] { return game.isStopped(); }, boardTimeout)) << "not stopped";
     }
 
     // Fatal: presses the arrows, and reads in the text each board that they make from
@@ -218,7 +232,7 @@ TEST_F(DesktopGamesSeededWithTheTime,
     ASSERT_NO_FATAL_FAILURE(startTwoGamesInTheSameSecond());
     std::vector<boards::Cells> first;
     ASSERT_NO_FATAL_FAILURE(play(game->output(), board, first));
-    game->signal(SIGSTOP);
+    ASSERT_NO_FATAL_FAILURE(stop(*game));
     other->signal(SIGCONT);
     std::vector<boards::Cells> second;
     ASSERT_NO_FATAL_FAILURE(play(other->output(), otherBoard, second));

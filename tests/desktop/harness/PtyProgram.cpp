@@ -284,6 +284,11 @@ void PtyProgram::signal(int signalNumber) {
     kill(child.pid(), signalNumber);
 }
 
+bool PtyProgram::isStopped() const {
+    const auto state = processes::stateOf(child.pid());
+    return state && state->state == 'T';
+}
+
 void PtyProgram::hangUp() {
     if (outputFd == master) {
         outputFd = -1;

@@ -89,6 +89,9 @@ public:
     // Sends the signal to the program.
     void signal(int signalNumber);
 
+    // Whether the program is stopped, as SIGSTOP or Ctrl-Z stops it.
+    bool isStopped() const;
+
     // Bytes typed on the terminal's keyboard, as the terminal emulator would send them.
     void type(const std::string& bytes);
 
