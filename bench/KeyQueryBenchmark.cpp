@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DisplayConnectionHold.hpp"
 #include "SfmlNames.hpp"
 #include "SwaySession.hpp"
 #include "XvfbServer.hpp"

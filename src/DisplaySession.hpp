@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "SfmlNames.hpp"
+#include "DisplayConnectionHold.hpp"
 
 // The X display whose keyboard state the game reads, for the whole run. Opening it looks
 // for the display before SFML does, since SFML aborts the program when it cannot open it;

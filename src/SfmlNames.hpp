@@ -6,10 +6,7 @@
 #include <SFML/Config.hpp>
 #include <SFML/Window/Cursor.hpp>
 #include <SFML/Window/Keyboard.hpp>
-
-#if SFML_VERSION_MAJOR >= 3
 #include <optional>
-#endif
 
 namespace kbdh {
 
@@ -20,24 +17,15 @@ inline constexpr sf::Keyboard::Key rightArrowKey = sf::Keyboard::Key::Right;
 inline constexpr sf::Keyboard::Key upArrowKey = sf::Keyboard::Key::Up;
 inline constexpr sf::Keyboard::Key downArrowKey = sf::Keyboard::Key::Down;
 
-// Holds SFML's shared connection to the X display for as long as it lives, without opening
-// a window. While no SFML object holds that connection, every key query opens and closes a
-// connection of its own. A cursor is the lightest object that holds it.
-class DisplayConnectionHold {
-public:
+// A cursor, the lightest SFML object that holds SFML's shared connection to the X display.
+// SFML 3 makes a cursor only from an image or a system cursor, and that may fail: nothing
+// is held then.
+inline std::optional<sf::Cursor> connectionHoldingCursor() {
 #if SFML_VERSION_MAJOR >= 3
-    // SFML 3 makes a cursor only from an image or a system cursor. Should the system one
-    // fail, nothing is held and the key queries still work, each on a connection of its own.
-    DisplayConnectionHold() : cursor(sf::Cursor::createFromSystem(sf::Cursor::Type::Arrow)) {}
-
-private:
-    std::optional<sf::Cursor> cursor;
+    return sf::Cursor::createFromSystem(sf::Cursor::Type::Arrow);
 #else
-    DisplayConnectionHold() = default;
-
-private:
-    sf::Cursor cursor;
+    return std::optional<sf::Cursor>(std::in_place);
 #endif
-};
+}
 
 }  // namespace kbdh

@@ -16,27 +16,27 @@ using arrows::up;
 using namespace std::chrono_literals;
 
 TEST_F(DesktopGame, ShowsTheBannerAndABoardWithOneTwoBeforeAnyKey) {
-    startGame();
+    ASSERT_NO_FATAL_FAILURE(startGame());
     expectNoMoreOutputWithin(300ms);
 }
 
 TEST_F(DesktopGame, KeepsWaitingWhenItIsTheServersOnlyClient) {
-    startGame();
+    ASSERT_NO_FATAL_FAILURE(startGame());
     expectNoMoreOutputWithin(2s);
     EXPECT_TRUE(game->isRunning()) << game->errorOutput();
 
     pressAndRelease(right);
-    expectMove(right);
+    ASSERT_NO_FATAL_FAILURE(expectMove(right));
 }
 
 // The time each key is held down, in milliseconds.
 class DesktopGameHold : public DesktopGame, public testing::WithParamInterface<int> {};
 
 TEST_P(DesktopGameHold, EachPressAndReleaseGivesExactlyOneBoard) {
-    startGame();
+    ASSERT_NO_FATAL_FAILURE(startGame());
     for (const Arrow& arrow : {down, left, up, right}) {
-        pressAndReleaseHeldFor(arrow, std::chrono::milliseconds(GetParam()));
-        expectMove(arrow);
+        pressAndRelease(arrow, std::chrono::milliseconds(GetParam()));
+        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
         expectNoMoreOutputWithin(200ms);
     }
 }
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Holds, DesktopGameHold, testing::Values(40, 300),
                          [](const auto& info) { return std::to_string(info.param) + "ms"; });
 
 TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
-    startGame();
+    ASSERT_NO_FATAL_FAILURE(startGame());
     // The game asks for one key at a time, so both arrows must be down before it starts
     // a round of asking: they are pressed while it waits for Down to be released.
     keys().press(XK_Down);
@@ -54,7 +54,7 @@ TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
     keys().press(XK_Up);
     std::this_thread::sleep_for(shortPress);
     keys().release(XK_Down);
-    expectMove(down);
+    ASSERT_NO_FATAL_FAILURE(expectMove(down));
     ASSERT_NE(boards::swiped(board, kbdh::Left), boards::swiped(board, kbdh::Up))
         << "Left and Up cannot be told apart on\n"
         << boards::toString(board);
@@ -62,10 +62,10 @@ TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
     // Each is seen again once the game asks for a key after the board before.
     keys().waitUntilSeenDown(XK_Left);
     keys().release(XK_Left);
-    expectMove(left);
+    ASSERT_NO_FATAL_FAILURE(expectMove(left));
     keys().waitUntilSeenDown(XK_Up);
     keys().release(XK_Up);
-    expectMove(up);
+    ASSERT_NO_FATAL_FAILURE(expectMove(up));
     expectNoMoreOutputWithin(200ms);
 }
 

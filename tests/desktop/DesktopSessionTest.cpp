@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,45 +24,25 @@
 #include "BoardText.hpp"
 #include "Boards.hpp"
 #include "DesktopGame.hpp"
-#include "Grid.hpp"
+#include "ErrorLines.hpp"
 #include "HeldConnections.hpp"
 #include "TestWindow.hpp"
+#include "WaitUntil.hpp"
 
 using Stream = PtyProgram::Stream;
 using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         end = text.find('\n', start = end + 1)) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
-// The lines of standard error that the program wrote itself, not a library it uses.
-std::vector<std::string> ownLinesOf(const std::string& errorOutput) {
-    std::vector<std::string> own;
-    for (const std::string& line : linesOf(errorOutput)) {
-        if (line.rfind("tileslide: ", 0) == 0) {
-            own.push_back(line);
-        }
-    }
-    return own;
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-PtyProgram::Options withStreams(Stream input, Stream output, bool errorClosed = false) {
+PtyProgram::Options withStreams(Stream input, Stream output, Stream error = Stream::Pipe) {
     PtyProgram::Options options;
     options.input = input;
     options.output = output;
-    options.errorClosed = errorClosed;
+    options.error = error;
     return options;
 }
 
@@ -74,33 +55,13 @@ void expectItLeftEarlySaying(PtyProgram& game, const std::string& part) {
     EXPECT_TRUE(contains(own.front(), part)) << own.front();
 }
 
-// Whether the game's boards, from its first and through the arrows pressed, are those that
-// rand() gives once seeded with the time.
-bool boardsFollowTheSeed(std::time_t seed, const std::vector<boards::Cells>& seen,
-                         const std::vector<Arrow>& pressed) {
-    std::srand(static_cast<unsigned>(seed));
-    Grid grid;
-    grid.setCell(grid.getRandomEmptyCellCoord(), 2);
-    if (boards::cellsOf(grid) != seen.at(0)) {
-        return false;
-    }
-    for (std::size_t move = 0; move < pressed.size(); ++move) {
-        grid = boards::gridFrom(boards::swiped(boards::cellsOf(grid), pressed.at(move).direction));
-        grid.setCell(grid.getRandomEmptyCellCoord(), 2);
-        if (boards::cellsOf(grid) != seen.at(move + 1)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
-    startGame(withStreams(Stream::Terminal, Stream::Pipe));
+    ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::Pipe)));
     for (const Arrow& arrow : {arrows::left, arrows::up, arrows::right}) {
         pressAndRelease(arrow);
-        expectMove(arrow);
+        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
     }
     game->signal(SIGTERM);
     EXPECT_EQ(game->waitForExit(boardTimeout), 128 + SIGTERM);
@@ -121,7 +82,7 @@ void PrintTo(const SentSignal& sent, std::ostream* out) {
 class DesktopGameSignalled : public DesktopGame, public testing::WithParamInterface<SentSignal> {};
 
 TEST_P(DesktopGameSignalled, EndsByThatSignalWithNothingOfItsOwnOnStandardError) {
-    startGame();
+    ASSERT_NO_FATAL_FAILURE(startGame());
     game->signal(GetParam().number);
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 128 + GetParam().number);
@@ -164,7 +125,7 @@ class DesktopGameWithStandardErrorFull : public DesktopGame,
 
 TEST_P(DesktopGameWithStandardErrorFull, StillEndsWithStatusOne) {
     PtyProgram::Options options = withStreams(Stream::Terminal, GetParam().output);
-    options.errorOnDevFull = true;
+    options.error = Stream::DevFull;
     if (GetParam().displaySet) {
         launchGame(options);
     } else {
@@ -183,19 +144,20 @@ INSTANTIATE_TEST_SUITE_P(Failures, DesktopGameWithStandardErrorFull,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
-    startGame(withStreams(Stream::Closed, Stream::Terminal, true));
+    ASSERT_NO_FATAL_FAILURE(
+        startGame(withStreams(Stream::Closed, Stream::Terminal, Stream::Closed)));
     EXPECT_EQ(game->openFileOf(STDIN_FILENO), "/dev/null");
     EXPECT_EQ(game->openFileOf(STDERR_FILENO), "/dev/null");
 
     pressAndRelease(arrows::right);
-    expectMove(arrows::right);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::right));
 }
 
 TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTypedKeysLeft) {
-    startGameWithTheTerminalInFocus();
+    ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus());
     for (const Arrow& arrow : {arrows::down, arrows::left}) {
         pressAndRelease(arrow);
-        expectMove(arrow);
+        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
     }
     // Our own connection goes first: Xlib would end this test too when the server is gone.
     injector.reset();
@@ -203,30 +165,85 @@ TEST_F(DesktopGame, LosingTheXServerEndsTheGameWithOneLineAndStatusOneAndNoTyped
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
     const std::string errors = game->errorOutput();
-    ASSERT_EQ(linesOf(errors).size(), 1U) << errors;
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
     EXPECT_TRUE(contains(errors, "lost the connection to the X display")) << errors;
     EXPECT_TRUE(contains(errors, server->display())) << errors;
     expectNothingTypedDuringTheGameLeftForTheShell();
 }
 
-TEST_F(DesktopGame, TilesComeFromTheGeneratorSeededWithTheTimeOfStart) {
-    const std::time_t before = std::time(nullptr);
-    startGame();
-    const std::time_t after = std::time(nullptr);
-    std::vector<boards::Cells> seen = {board};
-    const std::vector<Arrow> pressed = {arrows::left, arrows::up, arrows::right, arrows::down,
-                                        arrows::left};
-    for (const Arrow& arrow : pressed) {
-        pressAndRelease(arrow);
-        ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
-        seen.push_back(board);
+// The tiles come from a generator seeded with the time in seconds: games started in the
+// same second get the same tiles, and games started in another second other tiles.
+class DesktopGamesSeededWithTheTime : public DesktopGame {
+protected:
+    // Fatal: starts the game and another beside it on the same display, again until both
+    // have shown their first board within the same second, which is then in started; the
+    // other is stopped, so that it sees no key until continued.
+    void startTwoGamesInTheSameSecond() {
+        PtyProgram::Options options;
+        options.display = server->display();
+        // Connected first: the server resets once its last client leaves, as the games of
+        // an attempt that failed do, and a game of the next one that connects while it
+        // resets may not start.
+        keys();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            // Started as a second begins, so that both have most of it to start in.
+            const std::time_t before = std::time(nullptr);
+            waitUntil([&] { return std::time(nullptr) != before; }, 2s, 1ms);
+            started = std::time(nullptr);
+            launchGame({});
+            other.emplace(programUnderTest(), options);
+            ASSERT_NO_FATAL_FAILURE(expectTheStart());
+            ASSERT_NO_FATAL_FAILURE(expectTheStartIn(other->output(), otherBoard));
+            if (std::time(nullptr) == started) {
+                ASSERT_NO_FATAL_FAILURE(stop(*other));
+                return;
+            }
+        }
+        FAIL() << "no two games started within the same second";
     }
 
-    bool followed = false;
-    for (std::time_t seed = before; seed <= after; ++seed) {
-        followed = followed || boardsFollowTheSeed(seed, seen, pressed);
+    // Fatal: stops the game, and waits until it has stopped: a signal takes effect only
+    // once the game next runs, and until then it may see a key.
+    static void stop(PtyProgram& game) {
+        game.signal(SIGSTOP);
+        ASSERT_TRUE(waitUntil([&] { return game.isStopped(); }, boardTimeout)) << "not stopped";
     }
-    EXPECT_TRUE(followed) << "no seed from " << before << " to " << after << " gives these tiles";
+
+    // Fatal: presses the arrows, and reads in the text each board that they make from
+    // start; the boards, start among them.
+    void play(GrowingText& shown, boards::Cells start, std::vector<boards::Cells>& boards) {
+        boards = {start};
+        for (const Arrow& arrow : pressed) {
+            pressAndRelease(arrow);
+            ASSERT_NO_FATAL_FAILURE(expectMoveIn(shown, start, arrow));
+            boards.push_back(start);
+        }
+    }
+
+    const std::vector<Arrow> pressed = {arrows::left, arrows::up, arrows::right, arrows::down,
+                                        arrows::left};
+    std::time_t started = 0;
+    std::optional<PtyProgram> other;
+    boards::Cells otherBoard;
+};
+
+TEST_F(DesktopGamesSeededWithTheTime,
+       ShowTheSameBoardsForTheSamePressesOnlyWhenStartedInOneSecond) {
+    ASSERT_NO_FATAL_FAILURE(startTwoGamesInTheSameSecond());
+    std::vector<boards::Cells> first;
+    ASSERT_NO_FATAL_FAILURE(play(game->output(), board, first));
+    ASSERT_NO_FATAL_FAILURE(stop(*game));
+    other->signal(SIGCONT);
+    std::vector<boards::Cells> second;
+    ASSERT_NO_FATAL_FAILURE(play(other->output(), otherBoard, second));
+    EXPECT_EQ(second, first) << "two games started in the same second";
+
+    other.reset();
+    ASSERT_TRUE(waitUntil([&] { return std::time(nullptr) > started; }, 2s));
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    std::vector<boards::Cells> later;
+    ASSERT_NO_FATAL_FAILURE(play(game->output(), board, later));
+    EXPECT_NE(later, first) << "a game started a second later";
 }
 
 // Xvfb's -terminate ends the server when its last client disconnects.
@@ -236,12 +253,12 @@ protected:
 };
 
 TEST_F(DesktopGameOnAServerThatEndsWithItsLastClient, HoldsItsConnectionBeforeClosingItsFirst) {
-    startGame();
+    ASSERT_NO_FATAL_FAILURE(startGame());
     expectNoMoreOutputWithin(500ms);
     EXPECT_TRUE(game->isRunning()) << game->errorOutput();
 
     pressAndRelease(arrows::up);
-    expectMove(arrows::up);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::up));
 }
 
 // A server that asks for a cookie, as a display manager starts one, refuses a client that
@@ -329,16 +346,16 @@ TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysA
                                                          ? terminalWindow.unusedWindowId()
                                                          : terminalWindow.windowId());
     }
-    startGame(options);
+    ASSERT_NO_FATAL_FAILURE(startGame(options));
     pressAndRelease(arrows::down);
-    expectMove(arrows::down);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::down));
 
     const std::string errors = game->errorOutput();
     if (!GetParam().hinted) {
         EXPECT_EQ(errors, "");
         return;
     }
-    ASSERT_EQ(linesOf(errors).size(), 1U) << errors;
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
     EXPECT_TRUE(contains(errors, "Wayland")) << errors;
     EXPECT_TRUE(contains(errors, "application menu")) << errors;
     EXPECT_TRUE(contains(errors, "xterm -e tileslide")) << errors;
@@ -359,8 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLeft) {
     // head passes on the banner and the first board, then leaves.
-    startGameWithTheTerminalInFocus(
-        {}, {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"});
+    ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus(
+        {}, {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"}));
     std::this_thread::sleep_for(200ms);
     pressAndRelease(arrows::left);
 
@@ -369,33 +386,29 @@ TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLef
 }
 
 TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
-    startGame(withStreams(Stream::Terminal, Stream::NonBlockingPipe));
-    // Far more boards than the pipe's 4 KiB hold, pressed while nothing is read.
-    std::vector<Arrow> pressed;
+    ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::NonBlockingPipe)));
+    // Far more boards than the pipe's 4 KiB hold, pressed while nothing is read. While the
+    // game waits for room it polls no key, and misses the presses made meanwhile.
+    std::vector<Arrow> seen;
+    std::size_t missed = 0;
     std::mt19937 random(5);
     for (int press = 0; press < 60; ++press) {
-        pressed.push_back(arrows::all[std::uniform_int_distribution<int>(0, 3)(random)]);
-        pressAndReleaseMaybeMissed(pressed.back());
+        const Arrow& arrow = arrows::all[std::uniform_int_distribution<int>(0, 3)(random)];
+        if (pressAndRelease(arrow, shortPress, KeyInjector::Patience::UntilSeenOrNotPolled) ==
+            KeyInjector::Outcome::Seen) {
+            seen.push_back(arrow);
+        } else {
+            ++missed;
+        }
         std::this_thread::sleep_for(10ms);
     }
+    EXPECT_GT(seen.size(), 20U);
+    EXPECT_GT(missed, 0U) << "the pipe never filled";
 
-    // While it waited for room, the game saw none of the later presses.
-    std::size_t moves = 0;
-    while (moves < pressed.size()) {
-        const auto block = game->output().nextBlock(500ms);
-        if (!block) {
-            break;
-        }
-        const auto after = boards::parseBlock(*block);
-        ASSERT_TRUE(after.has_value()) << "not a whole board:\n" << *block;
-        ASSERT_EQ(boards::whyNotOneMove(board, pressed.at(moves).direction, *after), "")
-            << "move " << moves;
-        board = *after;
-        ++moves;
+    // Once there is room, every press that the game saw gives its board, in order.
+    for (std::size_t move = 0; move < seen.size(); ++move) {
+        ASSERT_NO_FATAL_FAILURE(expectMove(seen[move])) << "move " << move;
     }
-    EXPECT_GT(moves, 20U);
-    EXPECT_LT(moves, pressed.size()) << "the pipe never filled";
-
     ASSERT_NO_FATAL_FAILURE(playWholeGame(5));
     EXPECT_EQ(game->waitForExit(boardTimeout), 0);
     EXPECT_EQ(game->errorOutput(), "");
@@ -404,7 +417,7 @@ TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
 TEST_F(DesktopGame, ATerminalThatHangsUpEndsTheGameAtItsNextBoard) {
     PtyProgram::Options options;
     options.hangUpIgnored = true;
-    startGame(options);
+    ASSERT_NO_FATAL_FAILURE(startGame(options));
     game->hangUp();
     pressAndRelease(arrows::up);
 
@@ -437,6 +450,22 @@ TEST(PtyProgramTerminal, AFailedTerminalCallFailsTheTestNamingTheCallAndErrno) {
         } catch (const std::system_error& error) {
             EXPECT_EQ(error.what(), hungUp) << name;
         }
+    }
+}
+
+// The harness's own options: a stream meant for another standard stream is refused, not
+// taken for something else.
+TEST(PtyProgramOptions, AStreamMeantForAnotherStandardStreamIsRefused) {
+    const std::vector<std::pair<const char*, PtyProgram::Options>> cases{
+        {"input on a pipe", withStreams(Stream::Pipe, Stream::Terminal)},
+        {"output on /dev/null", withStreams(Stream::Terminal, Stream::DevNull)},
+        {"error on the terminal",
+         withStreams(Stream::Terminal, Stream::Terminal, Stream::Terminal)},
+        {"error on a small pipe",
+         withStreams(Stream::Terminal, Stream::Terminal, Stream::SmallPipe)},
+    };
+    for (const auto& [name, options] : cases) {
+        EXPECT_THROW(PtyProgram(std::string("true"), options), std::invalid_argument) << name;
     }
 }
 
@@ -474,7 +503,8 @@ TEST_P(DesktopGameTypedKeys, ReachTheShellOnlyFromAGameInTheBackground) {
     ASSERT_NO_FATAL_FAILURE(playWholeGame(GetParam().seed));
     ASSERT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
     if (GetParam().keysLeftForTheShell) {
-        EXPECT_NE(game->unreadTerminalInput(), "") << "the keys typed were not left for the shell";
+        EXPECT_EQ(game->unreadTerminalInput(), typedIntoTheTerminal)
+            << "the keys typed were not left for the shell";
     } else {
         expectNothingTypedDuringTheGameLeftForTheShell();
     }
@@ -539,7 +569,7 @@ TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
     std::this_thread::sleep_for(100ms);
 
     ASSERT_TRUE(game->output().expectText(std::string(filled, '#'), boardTimeout));
-    expectMove(last);
+    ASSERT_NO_FATAL_FAILURE(expectMove(last));
     EXPECT_EQ(nextBoard(), board);
     EXPECT_EQ(game->waitForExit(boardTimeout), 0) << game->errorOutput();
     EXPECT_EQ(game->errorOutput(), "");

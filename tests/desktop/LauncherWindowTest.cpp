@@ -66,17 +66,13 @@ std::string contentsOf(const std::string& path) {
 // The game that xterm runs in its window: the process named tileslide whose parent, the
 // shell in the window's terminal, xterm started. That terminal is a session of its own.
 std::optional<pid_t> gameRunBy(pid_t xterm) {
-    std::error_code unreadable;
-    for (const auto& entry : fs::directory_iterator("/proc", unreadable)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos ||
-            contentsOf(entry.path() / "comm") != "tileslide\n") {
+    for (const pid_t pid : processes::allProcesses()) {
+        const auto game = processes::stateOf(pid);
+        if (!game || game->command != "tileslide") {
             continue;
         }
-        const pid_t pid = static_cast<pid_t>(std::stoi(name));
-        const auto shell = processes::stateOf(pid);
-        const auto terminal = shell ? processes::stateOf(shell->parent) : std::nullopt;
-        if (terminal && terminal->parent == xterm) {
+        const auto shell = processes::stateOf(game->parent);
+        if (shell && shell->parent == xterm) {
             return pid;
         }
     }

@@ -232,7 +232,7 @@ protected:
                 return skipOrFailWithout(program + " is not installed");
             }
         }
-        DesktopGame::SetUp();
+        ASSERT_NO_FATAL_FAILURE(PlayScript::SetUp());
     }
 
     // Starts the shell, on a terminal that echoes or not, waits for it to run a first
@@ -606,7 +606,7 @@ TEST_P(PlayScriptWithoutATerminal, RunsTheGameTouchingNothingAndPassesItsStatusO
     ASSERT_NO_FATAL_FAILURE(
         startGame(GetParam().options, {TILESLIDE_PLAY_SCRIPT, buildFolder().string()}));
     pressAndRelease(arrows::up);
-    expectMove(arrows::up);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::up));
     EXPECT_TRUE(game->echoes());
 
     loseTheXServer();
@@ -647,7 +647,10 @@ const Terminal terminals[] = {
 class PlayScriptInATerminal : public PlayScript, public testing::WithParamInterface<Terminal> {
 protected:
     void SetUp() override {
-        PlayScript::SetUp();
+        ASSERT_NO_FATAL_FAILURE(PlayScript::SetUp());
+        if (IsSkipped()) {
+            return;
+        }
         std::ofstream(buildFolder() / "tileslide-xterm") << "#!/bin/sh\necho 'the launcher ran'\n";
         std::filesystem::permissions(buildFolder() / "tileslide-xterm",
                                      std::filesystem::perms::owner_all);

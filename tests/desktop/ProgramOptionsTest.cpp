@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DesktopGame.hpp"
+#include "ErrorLines.hpp"
 #include "PtyProgram.hpp"
 
 using Stream = PtyProgram::Stream;
@@ -106,7 +107,7 @@ TEST_P(ProgramOptions, AreAnsweredWithoutADisplayOrATerminalAndNothingPlayed) {
         return;
     }
     EXPECT_EQ(errors.rfind("tileslide: ", 0), 0U) << errors;
-    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
     EXPECT_EQ(errors.find_first_of(terminalControls), std::string::npos) << errors;
     EXPECT_NE(errors.find(GetParam().said), std::string::npos) << errors;
 }

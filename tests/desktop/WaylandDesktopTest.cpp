@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BoardText.hpp"
+#include "ErrorLines.hpp"
 #include "FollowedFile.hpp"
 #include "WaylandDesktop.hpp"
 
@@ -43,13 +44,9 @@ std::vector<std::string> execCommandOf(const std::string& entry) {
 }  // namespace
 
 TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpenUntilClosed) {
-    const std::string prefix = install();
-    const auto command = execCommandOf(prefix + "/share/applications/tileslide.desktop");
-    ASSERT_EQ(command, std::vector<std::string>{prefix + "/bin/tileslide-xterm"});
-    ASSERT_NO_FATAL_FAILURE(startGame([&](int attempt) {
-        const std::string log = inFolder("xterm-" + std::to_string(attempt) + ".log");
-        return ShownProgram{session->run(command, xtermLoggingTo(log)), log};
-    }));
+    const auto command = execCommandOf(installed("share/applications/tileslide.desktop"));
+    ASSERT_EQ(command, std::vector<std::string>{installed("bin/tileslide-xterm")});
+    ASSERT_NO_FATAL_FAILURE(startGame(command));
     ASSERT_NO_FATAL_FAILURE(playWholeGame(11));
 
     const std::string rest = shownText().rest(1s);
@@ -58,16 +55,14 @@ TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpe
         << "the window closed after game over, status " << terminal->exitStatus().value_or(-1);
 
     // Closed as its title bar's button closes it: sway asks the window, and one time does.
-    SessionProgram close = session->run({"swaymsg", "[instance=tileslide] kill"});
-    EXPECT_EQ(close.waitForExit(typingTimeout), 0);
-    EXPECT_NE(terminal->waitForExit(typingTimeout), std::nullopt) << "the window stayed open";
+    closeTheGamesWindow();
+    EXPECT_NE(terminal->waitForExit(30s), std::nullopt) << "the window stayed open";
 }
 
 TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
-    const std::string prefix = install();
-    const SessionProgram terminal = session->run(
+    const SessionProgram nativeTerminal = session->run(
         {"foot", "sh", "-c", "\"$TILESLIDE\" > \"$OUT\" 2> \"$ERR\" & exec cat > \"$TYPED\""},
-        {{"TILESLIDE", prefix + "/bin/tileslide"},
+        {{"TILESLIDE", installed("bin/tileslide")},
          {"OUT", inFolder("out")},
          {"ERR", inFolder("err")},
          {"TYPED", inFolder("typed")}});
@@ -78,36 +73,27 @@ TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
     FollowedFile typed(inFolder("typed"));
     bool passedOn = false;
     for (int attempt = 0; attempt < 5 && !passedOn; ++attempt) {
-        const SessionProgram typing =
-            session->type({"Left", "Right", "Up", "Down", "Return"}, 40ms, 40ms);
+        type({"Left", "Right", "Up", "Down", "Return"});
         passedOn = typed.text().waitFor("\x1b[D\x1b[C\x1b[A\x1b[B\n", 2s);
     }
     EXPECT_TRUE(passedOn) << typed.text().rest();
 
     EXPECT_EQ(shownText().rest(300ms), "") << "the game moved";
     const std::string errors = FollowedFile(inFolder("err")).text().rest();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
     EXPECT_NE(errors.find("not an X11 window"), std::string::npos) << errors;
     EXPECT_NE(errors.find("xterm -e tileslide"), std::string::npos) << errors;
 }
 
 TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
-    const std::string prefix = install();
-    std::string err;
-    ASSERT_NO_FATAL_FAILURE(startGame([&](int attempt) {
-        const std::string out = inFolder("out-" + std::to_string(attempt));
-        err = inFolder("err-" + std::to_string(attempt));
-        return ShownProgram{
-            session->run({"xterm", "-e", "sh", "-c", "\"$TILESLIDE\" > \"$OUT\" 2> \"$ERR\""},
-                         {{"TILESLIDE", prefix + "/bin/tileslide"}, {"OUT", out}, {"ERR", err}}),
-            out};
-    }));
+    ASSERT_NO_FATAL_FAILURE(startGame({"xterm", "-e", "sh", "-c", "\"$TILESLIDE\" 2> \"$ERR\""},
+                                      {{"ERR", inFolder("err")}}));
 
     for (const Arrow& arrow : {arrows::up, arrows::right}) {
         pressAndRelease(arrow);
         ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
     }
-    EXPECT_EQ(FollowedFile(err).text().rest(), "");
+    EXPECT_EQ(FollowedFile(inFolder("err")).text().rest(), "");
 }
 
 // What a Wayland-native terminal leaves in WINDOWID: nothing, or a number that an X11
@@ -131,41 +117,31 @@ class MakeRunFromAWaylandNativeTerminal
 // as made (-o), since the game is installed already: the Makefile and its script are
 // copied where the session's user can read them, as the build's own folder may not be.
 TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindowIsClosed) {
-    const std::string prefix = install();
     const std::filesystem::path script(TILESLIDE_PLAY_SCRIPT);
     const std::filesystem::path source = inFolder("source");
     std::filesystem::create_directories(source / "desktop");
     std::filesystem::copy_file(script.parent_path().parent_path() / "Makefile",
                                source / "Makefile");
     std::filesystem::copy_file(script, source / "desktop/play.sh");
-    std::string noteFile;
+    const std::string noteFile = inFolder("note");
+    SwaySession::Environment environment = {
+        {"SOURCE", source.string()}, {"BUILD", installed("bin")}, {"NOTE", noteFile}};
+    if (GetParam().windowId) {
+        environment.emplace_back("WINDOWID", *GetParam().windowId);
+    }
     bool started = false;
     // As a player does, `make run` starts once Enter is typed in the terminal: by then the
     // terminal has the focus, and xterm, mapped later, takes it. Started at once, xterm may
     // be mapped before the terminal on a loaded machine, which then keeps the focus.
-    ASSERT_NO_FATAL_FAILURE(startGame([&](int attempt) {
-        const std::string log = inFolder("xterm-" + std::to_string(attempt) + ".log");
-        noteFile = inFolder("note-" + std::to_string(attempt));
-        SwaySession::Environment environment = xtermLoggingTo(log);
-        environment.insert(
-            environment.end(),
-            {{"SOURCE", source.string()}, {"BUILD", prefix + "/bin"}, {"NOTE", noteFile}});
-        if (GetParam().windowId) {
-            environment.emplace_back("WINDOWID", *GetParam().windowId);
-        }
-        SessionProgram foot = session->run(
-            {"foot", "sh", "-c",
-             "read -r line; make -C \"$SOURCE\" --no-print-directory -o build-play run "
-             "BUILD_DIR=\"$BUILD\" > \"$NOTE\" 2>&1"},
-            environment);
+    const auto typeEnterUntilMakeRuns = [&] {
+        std::filesystem::remove(noteFile);
         FollowedFile note(noteFile);
         started = false;
         for (int typed = 0; typed < 30 && !started; ++typed) {
             // Typed whole before the note is looked for, and only then again: an Enter
             // typed while xterm opens would reach the game's terminal, and one stopped
             // while held would repeat there.
-            SessionProgram typing = session->type({"Return"}, 40ms, 40ms);
-            typing.waitForExit(typingTimeout);
+            type({"Return"});
             // The shell opens the note as soon as it has read the line.
             started = note.waitUntilMade(2s);
         }
@@ -173,8 +149,11 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
             // Said at once, since the game's start is read, and found missing, first.
             std::cout << "Enter did not reach the terminal\n";
         }
-        return ShownProgram{std::move(foot), log};
-    }));
+    };
+    ASSERT_NO_FATAL_FAILURE(startGame({"foot", "sh", "-c",
+                                       "read -r line; make -C \"$SOURCE\" --no-print-directory "
+                                       "-o build-play run BUILD_DIR=\"$BUILD\" > \"$NOTE\" 2>&1"},
+                                      environment, typeEnterUntilMakeRuns));
     ASSERT_TRUE(started) << "Enter did not reach the terminal";
     FollowedFile note(noteFile);
     EXPECT_TRUE(note.text().waitFor("opens in an xterm window", boardTimeout))
@@ -183,8 +162,7 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
     // The window's close button, as sway gives it to the game's xterm alone: one close ends
     // the game and the window. make and the terminal's command end with it: the game is not
     // started again in the terminal.
-    SessionProgram closing = session->run({"swaymsg", "[instance=tileslide] kill"});
-    closing.waitForExit(10s);
+    closeTheGamesWindow();
     EXPECT_TRUE(terminal->waitForExit(boardTimeout).has_value())
         << "the terminal's command did not end:\n"
         << note.text().rest();

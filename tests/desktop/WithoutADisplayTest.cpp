@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DesktopGame.hpp"
+#include "ErrorLines.hpp"
 #include "Processes.hpp"
 #include "ProgramUnderTest.hpp"
 #include "PtyProgram.hpp"
@@ -46,12 +47,6 @@ void expectEachIn(const std::string& message, const std::vector<std::string>& pa
     for (const std::string& part : parts) {
         EXPECT_NE(message.find(part), std::string::npos) << message;
     }
-}
-
-// Fatal: checks that the message is one line, ended by its newline.
-void expectOneLine(const std::string& message) {
-    ASSERT_FALSE(message.empty());
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
 }
 
 // A case's name, as the name of its test.
@@ -101,7 +96,7 @@ TEST_P(ProgramWithoutDisplay, ExitsWithStatusOneAfterOneLineOnStandardErrorSayin
     const std::string message = program->errorOutput();
     expectEachIn(message, {"cannot open the X display", "X11 desktop", "DISPLAY", GetParam().says});
     EXPECT_EQ(message.find(GetParam().doesNotSay), std::string::npos) << message;
-    expectOneLine(message);
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,7 +166,7 @@ TEST_P(LauncherWithoutAWindow, ExitsWithStatusOneAfterOneLineOfItsOwnSayingWhyAn
     const std::string message = program->errorOutput();
     EXPECT_EQ(message.rfind("tileslide-xterm: ", 0), 0) << message;
     expectEachIn(message, {GetParam().why, GetParam().wayOut});
-    expectOneLine(message);
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(message));
     // Nothing that could drive the terminal: no control character, no direction control.
     for (const std::string raw : {"\x1b", "\x07", "\x9d", "\xe2\x80\xae"}) {
         EXPECT_EQ(message.find(raw), std::string::npos) << message;
@@ -233,7 +228,7 @@ TEST_P(OnAScreenTheServerLacks,
     expectEachIn(message, {"\"" + *options.display + "\"",
                            "the X server is there, but it has no such screen (it has 1 screen"});
     EXPECT_EQ(message.find("no X server is there"), std::string::npos) << message;
-    expectOneLine(message);
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, OnAScreenTheServerLacks,

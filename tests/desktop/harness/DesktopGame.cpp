@@ -1,7 +1,5 @@
 #include "DesktopGame.hpp"
 
-#include <thread>
-
 #include "RequiredTests.hpp"
 
 void DesktopGame::SetUp() {
@@ -49,29 +47,24 @@ KeyInjector& DesktopGame::keys() {
 }
 
 void DesktopGame::pressAndRelease(const Arrow& arrow) {
-    pressAndReleaseHeldFor(arrow, shortPress);
+    pressAndRelease(arrow, shortPress);
 }
 
-void DesktopGame::pressAndReleaseHeldFor(const Arrow& arrow, std::chrono::milliseconds hold) {
-    pressAndHold(arrow, hold);
-    // Held until the game has seen it, however late a loaded machine lets the game poll: a
-    // game kept from running for a while looks just like one that does not poll.
-    keys().waitUntilSeenDown(arrow.keysym);
-    keys().release(arrow.keysym);
-}
-
-void DesktopGame::pressAndReleaseMaybeMissed(const Arrow& arrow) {
-    pressAndHold(arrow, shortPress);
-    keys().waitUntilSeenDownOrNotPolled(arrow.keysym);
-    keys().release(arrow.keysym);
-}
-
-void DesktopGame::pressAndHold(const Arrow& arrow, std::chrono::milliseconds hold) {
-    keys().press(arrow.keysym);
+KeyInjector::Outcome DesktopGame::pressAndRelease(const Arrow& arrow,
+                                                  std::chrono::milliseconds hold,
+                                                  KeyInjector::Patience patience) {
     if (game->hasFocus()) {
         game->type(arrow.terminalSequence);
+        typedIntoTheTerminal += arrow.terminalSequence;
     }
-    std::this_thread::sleep_for(hold);
+    // Held until the game has seen it, however late a loaded machine lets the game poll: a
+    // game kept from running for a while looks just like one that does not poll.
+    const auto outcome = keys().pressAndRelease(arrow.keysym, hold, patience);
+    const bool mayBeMissed = patience == KeyInjector::Patience::UntilSeenOrNotPolled &&
+                             outcome == KeyInjector::Outcome::NotSeen;
+    EXPECT_TRUE(outcome == KeyInjector::Outcome::Seen || mayBeMissed)
+        << "the game did not see " << arrow.keyName << ": " << whyNotSeen(outcome);
+    return outcome;
 }
 
 void DesktopGame::expectNoMoreOutputWithin(std::chrono::milliseconds time) {

@@ -58,18 +58,18 @@ protected:
 
     void pressAndRelease(const Arrow& arrow) override;
 
-    // Holds the arrow for at least the given time, and until the game has seen it.
-    void pressAndReleaseHeldFor(const Arrow& arrow, std::chrono::milliseconds hold);
-
-    // Holds the arrow as pressAndRelease does, but releases it once the game has not polled
-    // for a while, as when it waits for room to write; such a game never sees the press.
-    void pressAndReleaseMaybeMissed(const Arrow& arrow);
+    // Presses the arrow, typed too into the terminal when it has the focus, holds it for
+    // at least the given time and then as the patience says, and releases it: whether the
+    // game saw it. A press that the game was to see and did not is a failure, reported
+    // with its reason at the press.
+    KeyInjector::Outcome pressAndRelease(
+        const Arrow& arrow, std::chrono::milliseconds hold,
+        KeyInjector::Patience patience = KeyInjector::Patience::UntilSeen);
 
     void expectNoMoreOutputWithin(std::chrono::milliseconds time);
 
-    // Presses the arrow, typed too into the terminal when it has the focus, and waits the
-    // time.
-    void pressAndHold(const Arrow& arrow, std::chrono::milliseconds hold);
+    // What the arrows pressed since the terminal took the focus typed into it.
+    std::string typedIntoTheTerminal;
 
     const std::vector<std::string> serverArguments;
     std::optional<XvfbServer> server;

@@ -5,6 +5,13 @@
 #include <chrono>
 #include <stdexcept>
 
+namespace {
+
+// Far longer than a polling game, even on a loaded machine, takes to see a key.
+constexpr std::chrono::seconds seenWithin{5};
+
+}  // namespace
+
 KeyInjector::KeyInjector(const std::string& display)
     : connection(XOpenDisplay(display.c_str())), queries(display) {
     if (connection == nullptr) {
@@ -32,15 +39,24 @@ void KeyInjector::release(unsigned long keysym) {
     send(keysym, false);
 }
 
-bool KeyInjector::waitUntilSeenDown(unsigned long keysym) {
-    queries.watch(XKeysymToKeycode(connection, keysym), false);
-    return queries.waitUntilSeenDown(std::chrono::seconds(5), false) ==
-           KeyboardQueries::Outcome::Seen;
+KeyInjector::Outcome KeyInjector::waitUntilSeenDown(unsigned long keysym) {
+    queries.watch(XKeysymToKeycode(connection, keysym), KeyboardQueries::Press::AlreadyMade);
+    return queries.waitUntilSeenDown(seenWithin);
 }
 
-bool KeyInjector::waitUntilSeenDownOrNotPolled(unsigned long keysym) {
-    queries.watch(XKeysymToKeycode(connection, keysym), false);
-    return queries.waitUntilSeenDown(std::chrono::seconds(5)) == KeyboardQueries::Outcome::Seen;
+KeyInjector::Outcome KeyInjector::pressAndRelease(unsigned long keysym,
+                                                  std::chrono::milliseconds hold,
+                                                  Patience patience) {
+    // Watched from before the press: a game that saw the key down during the hold and was
+    // then kept from running still acts on it, and must not be taken for one that missed it.
+    queries.watch(XKeysymToKeycode(connection, keysym), KeyboardQueries::Press::ToCome);
+    press(keysym);
+    queries.readDuring(hold);
+    const Outcome outcome = patience == Patience::UntilSeen
+                                ? queries.waitUntilSeenDown(seenWithin)
+                                : queries.waitUntilSeenDownOrNotPolled(seenWithin);
+    release(keysym);
+    return outcome;
 }
 
 void KeyInjector::send(unsigned long keysym, bool down) {

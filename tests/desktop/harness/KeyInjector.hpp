@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <string>
 
 #include "KeyboardQueries.hpp"
@@ -17,17 +18,28 @@ public:
     KeyInjector& operator=(const KeyInjector&) = delete;
     ~KeyInjector();
 
+    using Outcome = KeyboardQueries::Outcome;
+
+    // How long a press waits for a client that polls the keyboard, as the game does.
+    enum class Patience {
+        UntilSeen,
+        // Until seen, or until no client has polled for a while, as when the game waits
+        // for room to write: for a press that the game may miss.
+        UntilSeenOrNotPolled,
+    };
+
     // Key symbols such as XK_Left; each call reaches the server before it returns.
     void press(unsigned long keysym);
     void release(unsigned long keysym);
 
-    // Waits until a client that polls the keyboard, as the game does, has seen the key
-    // down since this call; false if none has within a few seconds.
-    bool waitUntilSeenDown(unsigned long keysym);
+    // Waits until a client that polls the keyboard has seen the key down since this call,
+    // for a few seconds at most.
+    Outcome waitUntilSeenDown(unsigned long keysym);
 
-    // The same, but false as soon as no client has polled for a while, such as a game
-    // waiting for room to write: for a press that the game may miss.
-    bool waitUntilSeenDownOrNotPolled(unsigned long keysym);
+    // Presses the key, holds it for at least the given time and then as the patience says,
+    // and releases it: whether a client that polls the keyboard saw it down since the press.
+    Outcome pressAndRelease(unsigned long keysym, std::chrono::milliseconds hold,
+                            Patience patience);
 
 private:
     void send(unsigned long keysym, bool down);

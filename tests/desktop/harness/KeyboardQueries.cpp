@@ -70,10 +70,10 @@ KeyboardQueries::~KeyboardQueries() {
     XCloseDisplay(control);
 }
 
-void KeyboardQueries::watch(unsigned keycode, bool pressToCome) {
+void KeyboardQueries::watch(unsigned keycode, Press press) {
     startRecording();
     watched = keycode;
-    this->pressToCome = pressToCome;
+    pressToCome = press == Press::ToCome;
     pressTaken = false;
     answers.clear();
     // Whatever the server does after it has dispatched this comes after the call.
@@ -82,9 +82,24 @@ void KeyboardQueries::watch(unsigned keycode, bool pressToCome) {
     ++marksSent;
 }
 
-KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout,
-                                                            bool endsOnceNotPolled) {
-    const Outcome outcome = waitForTheAnswers(timeout, endsOnceNotPolled);
+void KeyboardQueries::readDuring(Duration time) {
+    // Never done: reading until the time is up is the point.
+    waitUntil(
+        [&] {
+            readFor(Duration(10));
+            return false;
+        },
+        time, Duration::zero());
+}
+
+KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout) {
+    const Outcome outcome = waitForTheAnswers(timeout, false);
+    stopRecording();
+    return outcome;
+}
+
+KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDownOrNotPolled(Duration timeout) {
+    const Outcome outcome = waitForTheAnswers(timeout, true);
     stopRecording();
     return outcome;
 }
@@ -99,7 +114,10 @@ KeyboardQueries::Outcome KeyboardQueries::waitForTheAnswers(Duration timeout,
             return client.second >= answersThatShowAKeyToAPoller;
         });
         outcome = seen ? Outcome::Seen : Outcome::NotSeen;
-        return seen || (endsOnceNotPolled && down && Clock::now() - lastAnswer >= noPolling);
+        // A client answered with the key down may have begun to wait for its release, and
+        // acts on the press once it runs again: only one that never saw it has missed it.
+        return seen || (endsOnceNotPolled && down && answers.empty() &&
+                        Clock::now() - lastAnswer >= noPolling);
     };
     // Reading is what waits: for the server's answers, at most a few milliseconds at a time.
     if (waitUntil(
@@ -182,4 +200,16 @@ void KeyboardQueries::take(unsigned long client, int category, const unsigned ch
         }
         lastAnswer = Clock::now();
     }
+}
+
+const char* whyNotSeen(KeyboardQueries::Outcome outcome) {
+    switch (outcome) {
+        case KeyboardQueries::Outcome::Seen:
+            return "it was seen";
+        case KeyboardQueries::Outcome::PressNotTaken:
+            return "the X server took no press of the key";
+        case KeyboardQueries::Outcome::NotSeen:
+            return "the key was down, but nothing polled the keyboard for it";
+    }
+    return "";
 }

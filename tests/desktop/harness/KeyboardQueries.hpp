@@ -24,6 +24,9 @@ public:
         NotSeen,
     };
 
+    // Whether the press that a watch is for is made before the watch or after it.
+    enum class Press { AlreadyMade, ToCome };
+
     // Connects to the display and starts watching; throws std::runtime_error when it cannot
     // connect, or when the server lacks RECORD.
     explicit KeyboardQueries(const std::string& display);
@@ -31,16 +34,23 @@ public:
     KeyboardQueries& operator=(const KeyboardQueries&) = delete;
     ~KeyboardQueries();
 
-    // Watches the key (an X key code) from now on: the wait below counts only answers that
-    // the server gives after this call and, when pressToCome, after it takes the key's next
-    // press, which the caller makes after this call.
-    void watch(unsigned keycode, bool pressToCome);
+    // Watches the key (an X key code) from now on: the waits below count only answers that
+    // the server gives after this call and, for a press to come, after it takes the key's
+    // next press, which the caller makes after this call.
+    void watch(unsigned keycode, Press press);
+
+    // Takes in the server's answers for the given time, as while a watched key is held, so
+    // that they do not pile up in the server.
+    void readDuring(Duration time);
 
     // Waits until one client has been answered with the watched key down so many times
-    // that it has asked for that key, whichever key it was waiting on. Gives up after the
-    // timeout or, when endsOnceNotPolled, once the key is down and no client has asked for
-    // a while.
-    Outcome waitUntilSeenDown(Duration timeout, bool endsOnceNotPolled = true);
+    // that it has asked for that key, whichever key it was waiting on; gives up after the
+    // timeout.
+    Outcome waitUntilSeenDown(Duration timeout);
+
+    // The same, but gives up too once the key is down and no client has asked for a while
+    // without having been answered with it down: such a client never saw the press.
+    Outcome waitUntilSeenDownOrNotPolled(Duration timeout);
 
     // Takes in one thing the server recorded: the RECORD extension's callback.
     void take(unsigned long client, int category, const unsigned char* data, unsigned long length);
@@ -75,3 +85,6 @@ private:
     std::map<unsigned long, int> answers;
     std::chrono::steady_clock::time_point lastAnswer;
 };
+
+// Why a press was not seen, for a test's failure: what the server or its clients did.
+const char* whyNotSeen(KeyboardQueries::Outcome outcome);

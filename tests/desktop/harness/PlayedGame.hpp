@@ -37,8 +37,13 @@ protected:
     void expectMove(const Arrow& arrow);
 
     // Fatal: presses random arrows, checking every move, until the arrow drawn next would
-    // end the game; that arrow, not pressed, is left in arrowThatEndsIt.
+    // end the game; that arrow, not pressed, is left in arrowThatEndsIt. A failure, or a
+    // game still going after wholeGameTimeout, names the moves played.
     void playUntilTheNextArrowEndsTheGame(unsigned seed, Arrow& arrowThatEndsIt);
+
+    // Far longer than a whole game takes, even on a loaded machine, and short enough to
+    // leave the test's own time limit the rest of its steps.
+    static constexpr std::chrono::seconds wholeGameTimeout{90};
 
     // Fatal: presses random arrows until the game is over, checking every move.
     void playToGameOver(unsigned seed);

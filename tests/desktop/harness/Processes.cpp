@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -54,15 +55,33 @@ std::optional<ProcessState> stateOf(pid_t pid) {
     if (!std::getline(stat, line)) {
         return std::nullopt;
     }
-    // After the command name, which may hold anything: state, parent, group, session,
-    // terminal, the terminal's foreground group.
-    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    // The command name stands between parentheses, and may hold anything, parentheses too;
+    // after it: state, parent, group, session, terminal, the terminal's foreground group.
+    const std::size_t nameStart = line.find('(') + 1;
+    const std::size_t nameEnd = line.rfind(')');
     ProcessState process;
-    pid_t session = 0;
+    process.command = line.substr(nameStart, nameEnd - nameStart);
+    std::istringstream fields(line.substr(nameEnd + 1));
     int terminal = 0;
-    fields >> process.state >> process.parent >> process.group >> session >> terminal >>
+    fields >> process.state >> process.parent >> process.group >> process.session >> terminal >>
         process.foregroundGroup;
     return process;
+}
+
+std::vector<pid_t> allProcesses() {
+    std::vector<pid_t> found;
+    std::error_code unreadable;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", unreadable)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos) {
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
+        }
+    }
+    return found;
+}
+
+std::string descriptorPath(pid_t pid, int fd) {
+    return "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
 }
 
 std::optional<int> statusOfEnded(pid_t pid) {

@@ -25,16 +25,26 @@ std::vector<char*> execArguments(const std::vector<std::string>& words);
 void restoreSignalsAsAShellLeavesThem();
 
 // A process as /proc shows it: its state ('R', 'S', 'T' when stopped, 'Z' once ended and
-// not yet reaped), its parent, its group, and the group in front of its terminal.
+// not yet reaped), its parent, its group, its session, the group in front of its
+// terminal, and its command name, as ps shows it.
 struct ProcessState {
     char state = 0;
     pid_t parent = 0;
     pid_t group = 0;
+    pid_t session = 0;
     pid_t foregroundGroup = 0;
+    std::string command;
 };
 
 // The process's state; nothing once it is gone.
 std::optional<ProcessState> stateOf(pid_t pid);
+
+// Every process there is, as /proc lists them.
+std::vector<pid_t> allProcesses();
+
+// The path of what the process's descriptor is open on, as /proc names it; a program of
+// the same user can open it there, whatever the process's own mode.
+std::string descriptorPath(pid_t pid, int fd);
 
 // The status of a child that has ended, as a shell gives it: the exit status, or 128 + the
 // signal; nothing while it runs. The child is left a zombie, unreaped: until then its number stays

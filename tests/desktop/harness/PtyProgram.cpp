@@ -1,6 +1,5 @@
 #include "PtyProgram.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -14,8 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <initializer_list>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -65,12 +63,25 @@ void setTerminalModes(int terminal, const termios& modes) {
     }
 }
 
+// Throws std::invalid_argument unless the stream is one of those allowed for the named one.
+void refuseUnless(std::initializer_list<PtyProgram::Stream> allowed, PtyProgram::Stream stream,
+                  const char* name) {
+    if (std::find(allowed.begin(), allowed.end(), stream) == allowed.end()) {
+        throw std::invalid_argument(std::string("no such stream for standard ") + name);
+    }
+}
+
 }  // namespace
 
 PtyProgram::PtyProgram(const std::string& path, const Options& options)
     : PtyProgram(std::vector<std::string>{path}, options) {}
 
 PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& options) {
+    refuseUnless({Stream::Terminal, Stream::DevNull, Stream::Closed}, options.input, "input");
+    refuseUnless({Stream::Terminal, Stream::Pipe, Stream::NonBlockingPipe, Stream::SmallPipe,
+                  Stream::DevFull, Stream::Closed},
+                 options.output, "output");
+    refuseUnless({Stream::Pipe, Stream::DevFull, Stream::Closed}, options.error, "error");
     // The kernel's default settings are those of a new terminal: canonical input, echo,
     // and newlines written as carriage return and newline.
     winsize size{40, 100, 0, 0};
@@ -96,7 +107,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
         fcntl(outputPipe[1], F_SETFL, fcntl(outputPipe[1], F_GETFL) | O_NONBLOCK);
     }
     const std::vector<char*> argv = processes::execArguments(command);
-    pid = fork();
+    const pid_t pid = fork();
     if (pid == 0) {
         setsid();
         if (options.controllingTerminal) {
@@ -108,14 +119,15 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
                                                                        : slave;
         dup2(input, STDIN_FILENO);
         dup2(standardOutput, STDOUT_FILENO);
-        dup2(options.errorOnDevFull ? openFile("/dev/full") : errorPipe[1], STDERR_FILENO);
+        dup2(options.error == Stream::DevFull ? openFile("/dev/full") : errorPipe[1],
+             STDERR_FILENO);
         if (options.input == Stream::Closed) {
             close(STDIN_FILENO);
         }
         if (options.output == Stream::Closed) {
             close(STDOUT_FILENO);
         }
-        if (options.errorClosed) {
+        if (options.error == Stream::Closed) {
             close(STDERR_FILENO);
         }
         closefrom(STDERR_FILENO + 1);
@@ -141,6 +153,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
         execvp(argv.front(), argv.data());
         _exit(127);
     }
+    child = ChildProcess(pid);
     close(errorPipe[1]);
     close(outputPipe[1]);
     errors = errorPipe[0];
@@ -159,9 +172,9 @@ PtyProgram::~PtyProgram() {
     // its number, and only its own processes are killed.
     killSession();
     if (isRunning()) {
-        kill(pid, SIGKILL);
+        kill(child.pid(), SIGKILL);
     }
-    waitpid(pid, nullptr, 0);
+    waitpid(child.pid(), nullptr, 0);
     if (outputFd != master) {
         close(outputFd);
     }
@@ -180,37 +193,20 @@ void PtyProgram::killSession() {
 
 std::vector<pid_t> PtyProgram::sessionProcesses() const {
     std::vector<pid_t> found;
-    DIR* processes = opendir("/proc");
-    if (processes == nullptr) {
-        return found;
-    }
-    while (const dirent* entry = readdir(processes)) {
-        const pid_t process = static_cast<pid_t>(std::atoi(entry->d_name));
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (process <= 0 || !std::getline(stat, line)) {
-            continue;
-        }
-        // After the command name, which may hold anything: state, parent, group, session.
-        std::istringstream fields(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        pid_t parent = 0;
-        pid_t group = 0;
-        pid_t session = 0;
+    for (const pid_t process : processes::allProcesses()) {
+        const auto state = processes::stateOf(process);
         // A zombie has ended; only its parent's wait is left.
-        if (fields >> state >> parent >> group >> session && session == pid && state != 'Z') {
+        if (state && state->session == child.pid() && state->state != 'Z') {
             found.push_back(process);
         }
     }
-    closedir(processes);
     return found;
 }
 
 std::optional<pid_t> PtyProgram::processNamed(const std::string& name) const {
     for (const pid_t process : sessionProcesses()) {
-        std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
-        std::string command;
-        if (std::getline(comm, command) && command == name) {
+        const auto state = processes::stateOf(process);
+        if (state && state->command == name) {
             return process;
         }
     }
@@ -254,10 +250,7 @@ void PtyProgram::answerDeviceAttributesQueries(std::string_view written) {
 }
 
 bool PtyProgram::isRunning() {
-    if (!status) {
-        status = processes::statusOfEnded(pid);
-    }
-    return !status;
+    return child.isRunning();
 }
 
 std::optional<int> PtyProgram::waitForExit(Duration timeout) {
@@ -271,7 +264,7 @@ std::optional<int> PtyProgram::waitForExit(Duration timeout) {
             return !isRunning();
         },
         timeout, Duration::zero());
-    return status;
+    return child.exitStatus();
 }
 
 std::string PtyProgram::errorOutput() {
@@ -284,7 +277,7 @@ std::string PtyProgram::errorOutput() {
 }
 
 std::string PtyProgram::openFileOf(int fd) const {
-    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    const std::string link = processes::descriptorPath(child.pid(), fd);
     char target[4096];
     const ssize_t length = readlink(link.c_str(), target, sizeof target);
     return length < 0 ? std::string("(closed)")
@@ -292,7 +285,12 @@ std::string PtyProgram::openFileOf(int fd) const {
 }
 
 void PtyProgram::signal(int signalNumber) {
-    kill(pid, signalNumber);
+    kill(child.pid(), signalNumber);
+}
+
+bool PtyProgram::isStopped() const {
+    const auto state = processes::stateOf(child.pid());
+    return state && state->state == 'T';
 }
 
 void PtyProgram::hangUp() {
@@ -304,8 +302,7 @@ void PtyProgram::hangUp() {
 
 std::size_t PtyProgram::fillOutputPipe() {
     // A descriptor of the test's own, non-blocking without making the program's so.
-    const std::string path =
-        "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(STDOUT_FILENO);
+    const std::string path = processes::descriptorPath(child.pid(), STDOUT_FILENO);
     const int pipe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (pipe < 0) {
         throw std::runtime_error("cannot open the program's standard output at " + path);
@@ -334,7 +331,7 @@ bool PtyProgram::echoes() const {
 
 bool PtyProgram::inFront() const {
     // Asked on the master's side: the terminal is not the test's own.
-    return tcgetpgrp(master) == pid;
+    return tcgetpgrp(master) == child.pid();
 }
 
 std::size_t PtyProgram::readableTerminalInput() const {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChildProcess.hpp"
 #include "GrowingText.hpp"
 
 // A program run the way a person runs it from a terminal: standard input and output on a
@@ -21,16 +22,20 @@ class PtyProgram {
 public:
     using Duration = std::chrono::milliseconds;
 
+    // Where a standard stream leads. Each is meant for some of the three streams only, and
+    // one given for another stream is refused.
     enum class Stream {
-        Terminal,
-        Pipe,  // standard output only: read by the test as the terminal would be
+        Terminal,  // standard input and output
+        // Standard output and error: read by the test, standard output as the terminal
+        // would be.
+        Pipe,
         // Standard output only: a pipe that holds a single page, 4 KiB, and that the
         // program's side finds non-blocking, as a parent may leave a pipe it shares.
         NonBlockingPipe,
         // Standard output only: a pipe that holds a single page, blocking as usual.
         SmallPipe,
         DevNull,  // standard input only
-        DevFull,  // standard output only: every write fails with ENOSPC
+        DevFull,  // standard output and error: every write fails with ENOSPC
         Closed,
     };
 
@@ -41,10 +46,7 @@ public:
         bool echo = true;
         Stream input = Stream::Terminal;
         Stream output = Stream::Terminal;
-        // Standard error closed instead of on the test's pipe.
-        bool errorClosed = false;
-        // Standard error on /dev/full instead of on the test's pipe: every write fails.
-        bool errorOnDevFull = false;
+        Stream error = Stream::Pipe;
         // Whether the terminal is the program's controlling terminal; without one, as
         // under setsid, it is only where its standard streams lead.
         bool controllingTerminal = true;
@@ -60,6 +62,7 @@ public:
 
     PtyProgram(const std::string& path, const Options& options);
     // Runs the command, its program looked for on PATH, such as a shell given a line.
+    // Throws std::invalid_argument for a stream given where it has no meaning.
     PtyProgram(const std::vector<std::string>& command, const Options& options);
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
@@ -88,6 +91,9 @@ public:
 
     // Sends the signal to the program.
     void signal(int signalNumber);
+
+    // Whether the program is stopped, as SIGSTOP or Ctrl-Z stops it.
+    bool isStopped() const;
 
     // Bytes typed on the terminal's keyboard, as the terminal emulator would send them.
     void type(const std::string& bytes);
@@ -136,12 +142,11 @@ private:
     // The processes in the program's session that have not ended, itself among them.
     std::vector<pid_t> sessionProcesses() const;
 
-    pid_t pid = -1;
+    ChildProcess child;
     int master = -1;
     int slave = -1;
     int outputFd = -1;  // where the program's standard output is read: the terminal or a pipe
     int errors = -1;
-    std::optional<int> status;
     bool focused = false;
     GrowingText written{[this](std::string& text, Duration wait) { return readSome(text, wait); }};
     // The last bytes written to the terminal, which may begin a query that the next read ends.

@@ -30,8 +30,22 @@ SessionKeyboard::~SessionKeyboard() {
     }
 }
 
-bool SessionKeyboard::pressUntilSeen(const std::string& key) {
-    return ask("-W " + key) == 0;
+std::optional<KeyboardQueries::Outcome> SessionKeyboard::pressUntilSeen(const std::string& key) {
+    // The statuses that tileslide-virtual-keyboard gives a press it waits on.
+    switch (ask("-W " + key).value_or(1)) {
+        case 0:
+            return KeyboardQueries::Outcome::Seen;
+        case 2:
+            return KeyboardQueries::Outcome::PressNotTaken;
+        case 3:
+            return KeyboardQueries::Outcome::NotSeen;
+        default:
+            return std::nullopt;
+    }
+}
+
+void SessionKeyboard::press(const std::string& key) {
+    ask("-P " + key);
 }
 
 void SessionKeyboard::release(const std::string& key) {

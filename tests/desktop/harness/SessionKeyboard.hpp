@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "KeyboardQueries.hpp"
 #include "SessionProgram.hpp"
 
 // The session's virtual keyboard, kept open so that a test types key after key on it, as
@@ -19,10 +20,14 @@ public:
     ~SessionKeyboard();
 
     // Presses the key, named as xkb names it ("Left"), and holds it until an X11 program
-    // that polls the keyboard, as the game does, has seen it down: true then. False, with
-    // the key released, when the X server took no press because no X11 window has the
-    // focus, when nothing polled for it, or when the keyboard did not answer.
-    bool pressUntilSeen(const std::string& key);
+    // that polls the keyboard, as the game does, has seen it down: Seen then. Otherwise the
+    // key is released, and the outcome says why: the X server took no press because no X11
+    // window has the focus, or nothing polled for it; nothing when the keyboard did not
+    // answer.
+    std::optional<KeyboardQueries::Outcome> pressUntilSeen(const std::string& key);
+
+    // Presses the key for whichever window has the focus, of any kind, waiting for no one.
+    void press(const std::string& key);
 
     void release(const std::string& key);
 

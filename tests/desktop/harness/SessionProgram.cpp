@@ -8,23 +8,20 @@
 #include "WaitUntil.hpp"
 
 SessionProgram::SessionProgram(SessionProgram&& other) noexcept
-    : pid(std::exchange(other.pid, -1)), status(other.status) {}
+    : child(std::exchange(other.child, ChildProcess())) {}
 
 SessionProgram::~SessionProgram() {
     // Reaped only now, so that the process group stopped is still the program's own.
-    if (pid > 0) {
-        processes::stopAndReap(pid, SIGTERM, true);
+    if (child.pid() > 0) {
+        processes::stopAndReap(child.pid(), SIGTERM, true);
     }
 }
 
 bool SessionProgram::isRunning() {
-    if (!status) {
-        status = processes::statusOfEnded(pid);
-    }
-    return !status;
+    return child.isRunning();
 }
 
 std::optional<int> SessionProgram::waitForExit(std::chrono::milliseconds timeout) {
     waitUntil([&] { return !isRunning(); }, timeout);
-    return status;
+    return child.exitStatus();
 }

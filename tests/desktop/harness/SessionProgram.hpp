@@ -5,11 +5,13 @@
 #include <chrono>
 #include <optional>
 
+#include "ChildProcess.hpp"
+
 // A program started in a SwaySession; it is killed, with its process group, when this is
 // destroyed.
 class SessionProgram {
 public:
-    explicit SessionProgram(pid_t pid) : pid(pid) {}
+    explicit SessionProgram(pid_t pid) : child(pid) {}
     SessionProgram(SessionProgram&& other) noexcept;
     SessionProgram& operator=(SessionProgram&&) = delete;
     SessionProgram(const SessionProgram&) = delete;
@@ -24,9 +26,8 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
     // The exit status, once the program has ended.
-    std::optional<int> exitStatus() const { return status; }
+    std::optional<int> exitStatus() const { return child.exitStatus(); }
 
 private:
-    pid_t pid;
-    std::optional<int> status;
+    ChildProcess child;
 };

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "BoardText.hpp"
 
 namespace {
+
+// What a test says of a board that did not come in time.
+std::string noBoardWithin(std::chrono::milliseconds timeout) {
+    return "no board within " + std::to_string(timeout.count()) + " ms";
+}
 
 int highestTileOn(const boards::Cells& cells) {
     int highest = 0;
@@ -19,7 +25,7 @@ int highestTileOn(const boards::Cells& cells) {
 }  // namespace
 
 boards::Cells expectBoardIn(const std::optional<std::string>& block) {
-    EXPECT_TRUE(block.has_value()) << "no board within 5 s";
+    EXPECT_TRUE(block.has_value()) << noBoardWithin(boardTimeout);
     const auto cells = boards::parseBlock(block.value_or(""));
     EXPECT_TRUE(cells.has_value()) << "not a board block:\n" << block.value_or("");
     return cells.value_or(boards::Cells{});
@@ -31,7 +37,7 @@ boards::Cells nextBoardIn(GrowingText& text) {
 
 void expectNextBoardIn(GrowingText& text, boards::Cells& board) {
     const auto block = text.nextBlock(boardTimeout);
-    ASSERT_TRUE(block.has_value()) << "no board within 5 s";
+    ASSERT_TRUE(block.has_value()) << noBoardWithin(boardTimeout);
     const auto cells = boards::parseBlock(*block);
     ASSERT_TRUE(cells.has_value()) << "not a board block:\n" << *block;
     board = *cells;

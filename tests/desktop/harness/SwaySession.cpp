@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <thread>
 
+#include "LastFailure.hpp"
 #include "Processes.hpp"
 #include "WaitUntil.hpp"
 
@@ -26,11 +29,6 @@ using namespace std::chrono_literals;
 
 // The user that programs run as when the test runs as root.
 constexpr uid_t nobody = 65534;
-
-std::string& lastFailure() {
-    static std::string why;
-    return why;
-}
 
 std::string valueIn(const std::string& environmentFile, const std::string& name) {
     std::ifstream variables(environmentFile);
@@ -48,14 +46,15 @@ std::string valueIn(const std::string& environmentFile, const std::string& name)
 std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboard) {
     for (const char* program : {"sway", "Xwayland", "xprop"}) {
         if (!processes::findOnPath(program)) {
-            lastFailure() = std::string(program) +
-                            " is not installed (Debian packages sway, xwayland and x11-utils)";
+            lastFailureOf<SwaySession>() =
+                std::string(program) +
+                " is not installed (Debian packages sway, xwayland and x11-utils)";
             return nullptr;
         }
     }
     char folder[] = "/tmp/tileslide-sway-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
-        lastFailure() = "cannot make a folder for sway";
+        lastFailureOf<SwaySession>() = "cannot make a folder for sway";
         return nullptr;
     }
     const bool root = geteuid() == 0;
@@ -66,14 +65,17 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
     mkdir(runtime.c_str(), 0700);
     if (chown(folder, session->user, session->group) != 0 ||
         chown(runtime.c_str(), session->user, session->group) != 0) {
-        lastFailure() = "cannot give the session's folder to its user";
+        lastFailureOf<SwaySession>() = "cannot give the session's folder to its user";
         return nullptr;
     }
     if (!virtualKeyboard.empty()) {
         // Where the session's user can run it, as the build's own folder may not be.
-        const std::string copy = "cp '" + virtualKeyboard + "' '" + session->keyboard() + "'";
-        if (std::system(copy.c_str()) != 0) {
-            lastFailure() = "cannot copy " + virtualKeyboard + " into the session's folder";
+        std::error_code failed;
+        if (!std::filesystem::copy_file(virtualKeyboard, session->keyboard(),
+                                        std::filesystem::copy_options::overwrite_existing,
+                                        failed)) {
+            lastFailureOf<SwaySession>() =
+                "cannot copy " + virtualKeyboard + " into the session's folder";
             return nullptr;
         }
     }
@@ -92,13 +94,13 @@ std::unique_ptr<SwaySession> SwaySession::start(const std::string& virtualKeyboa
     session->wayland = valueIn(environmentFile, "WAYLAND_DISPLAY");
     session->swaySocket = valueIn(environmentFile, "SWAYSOCK");
     if (session->xDisplay.empty() || session->wayland.empty()) {
-        lastFailure() = "sway with XWayland did not come up within 10 s";
+        lastFailureOf<SwaySession>() = "sway with XWayland did not come up within 10 s";
         return nullptr;
     }
     // XWayland takes clients before sway's window manager has started on it, and under
     // load sway 1.10 at times never showed a window mapped that early: no key reached it.
     if (!waitUntil([&] { return session->windowManagerStarted(); }, 30s, 20ms)) {
-        lastFailure() = "sway's X window manager did not start within 30 s";
+        lastFailureOf<SwaySession>() = "sway's X window manager did not start within 30 s";
         return nullptr;
     }
     return session;
@@ -118,7 +120,7 @@ bool SwaySession::succeeds(const std::string& shellLine) const {
 }
 
 const std::string& SwaySession::whyNotStarted() {
-    return lastFailure();
+    return lastFailureOf<SwaySession>();
 }
 
 SwaySession::SwaySession(std::string home, uid_t user, gid_t group)
@@ -128,28 +130,15 @@ SwaySession::~SwaySession() {
     if (sway > 0) {
         processes::stopAndReap(sway, SIGTERM, true);
     }
-    const std::string remove = "rm -rf '" + home + "'";
-    if (std::system(remove.c_str()) != 0) {
-        lastFailure() = "cannot remove " + home;
+    std::error_code failed;
+    if (std::filesystem::remove_all(home, failed) == static_cast<std::uintmax_t>(-1)) {
+        lastFailureOf<SwaySession>() = "cannot remove " + home;
     }
 }
 
 SessionProgram SwaySession::run(const std::vector<std::string>& command,
                                 const Environment& environment) const {
     return SessionProgram(launch(command, environmentWith(environment)));
-}
-
-SessionProgram SwaySession::type(const std::vector<std::string>& keys,
-                                 std::chrono::milliseconds hold,
-                                 std::chrono::milliseconds pause) const {
-    // Pressed and released apart: a press and release at the same instant falls between
-    // two of the game's questions.
-    std::vector<std::string> command = {keyboard(), "-s", "300"};
-    for (const std::string& key : keys) {
-        command.insert(command.end(), {"-P", key, "-s", std::to_string(hold.count()), "-p", key,
-                                       "-s", std::to_string(pause.count())});
-    }
-    return run(command);
 }
 
 SessionKeyboard SwaySession::openKeyboard() const {

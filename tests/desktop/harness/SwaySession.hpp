@@ -43,13 +43,8 @@ public:
     SessionProgram run(const std::vector<std::string>& command,
                        const Environment& environment = {}) const;
 
-    // Types the keys, named as xkb names them ("Left", "Return"), after a lead pause: each
-    // is pressed, held, released, and followed by a pause.
-    SessionProgram type(const std::vector<std::string>& keys, std::chrono::milliseconds hold,
-                        std::chrono::milliseconds pause) const;
-
-    // The virtual keyboard, opened to type key after key, each held until an X11 program
-    // that polls the keyboard, as the game does, has seen it.
+    // The virtual keyboard, opened to type key after key, for a window of any kind, or each
+    // held until an X11 program that polls the keyboard, as the game does, has seen it.
     SessionKeyboard openKeyboard() const;
 
     // Whether sway shows a window of an X11 program, which it can then give the focus.

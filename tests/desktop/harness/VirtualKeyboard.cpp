@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
             return std::nullopt;
         }
         // The X server numbers its keys 8 above the compositor's.
-        queries->watch(*code + 8, true);
+        queries->watch(*code + 8, KeyboardQueries::Press::ToCome);
         send(*code, true);
-        const int status = statusOf(queries->waitUntilSeenDown(pressTakenWithin));
+        const int status = statusOf(queries->waitUntilSeenDownOrNotPolled(pressTakenWithin));
         if (status != 0) {
             send(*code, false);
         }

@@ -36,10 +36,13 @@ void WaylandDesktop::TearDown() {
     }
 }
 
-void WaylandDesktop::startGame(const Start& start) {
-    ShownProgram started = startUntilShown(start);
-    terminal.emplace(std::move(started.program));
-    readTheBoardsIn(started.shownIn);
+void WaylandDesktop::startGame(const std::vector<std::string>& launcher,
+                               const SwaySession::Environment& environment,
+                               const std::function<void()>& whenLaunched) {
+    std::string log;
+    SessionProgram started = startUntilShown(launcher, environment, whenLaunched, log);
+    terminal.emplace(std::move(started));
+    readTheBoardsIn(log);
     // Longer than a board: xterm runs the game before its window is mapped, which on a
     // fresh system under load, with the font cache still to be made, took over ten seconds.
     ASSERT_NO_FATAL_FAILURE(expectTheStart(10s));
@@ -55,25 +58,48 @@ GrowingText& WaylandDesktop::shownText() {
 }
 
 void WaylandDesktop::pressAndRelease(const Arrow& arrow) {
-    typeSeen(arrow);
+    const auto outcome = typeSeen(arrow);
+    EXPECT_EQ(outcome, KeyboardQueries::Outcome::Seen)
+        << "the game did not see " << arrow.keyName << ": "
+        << (outcome ? whyNotSeen(*outcome) : "the virtual keyboard did not answer");
 }
 
-bool WaylandDesktop::typeSeen(const Arrow& arrow) {
-    const bool seen = keyboard().pressUntilSeen(arrow.keyName);
+std::optional<KeyboardQueries::Outcome> WaylandDesktop::typeSeen(const Arrow& arrow) {
+    const auto outcome = keyboard().pressUntilSeen(arrow.keyName);
     std::this_thread::sleep_for(holdAtLeast);
     keyboard().release(arrow.keyName);
     std::this_thread::sleep_for(pauseAfter);
-    return seen;
+    return outcome;
 }
 
-std::string WaylandDesktop::install() {
-    const std::string prefix = inFolder("prefix");
-    // Into the prefix alone: cmake --install puts a DESTDIR of the environment before it.
-    const std::string command = "env -u DESTDIR '" TILESLIDE_CMAKE
-                                "' --install '" TILESLIDE_BUILD_DIR "' --prefix '" +
-                                prefix + "' > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return prefix;
+void WaylandDesktop::type(const std::vector<std::string>& keys) {
+    // A keyboard just made is taken up by the compositor a moment later.
+    std::this_thread::sleep_for(300ms);
+    for (const std::string& key : keys) {
+        // Pressed and released apart: a press and release at the same instant falls between
+        // two of a program's looks at the keyboard.
+        keyboard().press(key);
+        std::this_thread::sleep_for(holdAtLeast);
+        keyboard().release(key);
+        std::this_thread::sleep_for(pauseAfter);
+    }
+}
+
+void WaylandDesktop::closeTheGamesWindow() {
+    SessionProgram closing = session->run({"swaymsg", "[instance=tileslide] kill"});
+    EXPECT_EQ(closing.waitForExit(10s), 0) << "swaymsg did not ask the window to close";
+}
+
+std::string WaylandDesktop::installed(const std::string& file) {
+    if (!prefix) {
+        prefix = inFolder("prefix");
+        // Into the prefix alone: cmake --install puts a DESTDIR of the environment before it.
+        const std::string command = "env -u DESTDIR '" TILESLIDE_CMAKE
+                                    "' --install '" TILESLIDE_BUILD_DIR "' --prefix '" +
+                                    *prefix + "' > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    return *prefix + "/" + file;
 }
 
 std::string WaylandDesktop::inFolder(const std::string& name) const {
@@ -81,7 +107,7 @@ std::string WaylandDesktop::inFolder(const std::string& name) const {
 }
 
 SwaySession::Environment WaylandDesktop::xtermLoggingTo(const std::string& log) const {
-    const std::string resources = inFolder("xterm.resources");
+    const std::string resources = log + ".resources";
     std::ofstream(resources) << "*logging: true\n*logFile: " << log << "\n";
     // A copy of the guard in the session's folder, which its user can read: the build's
     // own folder may not be readable by that user (a checkout under /root), and a guard
@@ -93,18 +119,28 @@ SwaySession::Environment WaylandDesktop::xtermLoggingTo(const std::string& log) 
     return {{"XENVIRONMENT", resources}, {"LD_PRELOAD", guard}};
 }
 
-WaylandDesktop::ShownProgram WaylandDesktop::startUntilShown(const Start& start) {
+SessionProgram WaylandDesktop::startUntilShown(const std::vector<std::string>& launcher,
+                                               const SwaySession::Environment& environment,
+                                               const std::function<void()>& whenLaunched,
+                                               std::string& log) {
     // Under load, sway 1.10 at times never shows a new X11 window: XWayland's window
-    // manager lists it, but it is never mapped, and no key can reach it. The program is
-    // then ended and started again, with files of the new attempt's own.
+    // manager lists it, but it is never mapped, and no key can reach it. The launcher is
+    // then ended and started again, with a log of the new attempt's own.
     for (int attempt = 0;; ++attempt) {
-        ShownProgram started = start(attempt);
+        log = inFolder("xterm-" + std::to_string(attempt) + ".log");
+        SwaySession::Environment variables = xtermLoggingTo(log);
+        variables.emplace_back("TILESLIDE", installed("bin/tileslide"));
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        SessionProgram started = session->run(launcher, variables);
+        if (whenLaunched) {
+            whenLaunched();
+        }
         bool windowShown = false;
         // Longer than xterm takes on a fresh system under load, font cache and all.
         waitUntil(
             [&] {
                 windowShown = session->showsAnX11Window();
-                return windowShown || !started.program.isRunning();
+                return windowShown || !started.isRunning();
             },
             30s, 100ms);
         if (windowShown || attempt == 2) {
@@ -121,7 +157,7 @@ void WaylandDesktop::expectTheGameToGetTheKeys() {
     std::string wrongBoard;
     waitUntil(
         [&] {
-            const bool seen = typeSeen(arrows::left);
+            const bool seen = typeSeen(arrows::left) == KeyboardQueries::Outcome::Seen;
             // Once the game has seen the press, its board must come.
             for (auto block = shownText().nextBlock(seen ? boardTimeout : 300ms); block;
                  block = shownText().nextBlock(300ms)) {

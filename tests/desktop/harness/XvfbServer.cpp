@@ -10,14 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "LastFailure.hpp"
 #include "Processes.hpp"
 
 namespace {
-
-std::string& lastFailure() {
-    static std::string why;
-    return why;
-}
 
 // Reads the display number that Xvfb writes once it accepts connections.
 std::optional<std::string> readDisplayNumber(int fd, int timeoutMs) {
@@ -41,12 +37,12 @@ std::optional<std::string> readDisplayNumber(int fd, int timeoutMs) {
 std::optional<XvfbServer> XvfbServer::start(const std::vector<std::string>& arguments) {
     const auto xvfb = processes::findOnPath("Xvfb");
     if (!xvfb) {
-        lastFailure() = "Xvfb is not installed (Debian package xvfb)";
+        lastFailureOf<XvfbServer>() = "Xvfb is not installed (Debian package xvfb)";
         return std::nullopt;
     }
     int displayPipe[2];
     if (pipe2(displayPipe, O_CLOEXEC) != 0) {
-        lastFailure() = "cannot make a pipe for Xvfb";
+        lastFailureOf<XvfbServer>() = "cannot make a pipe for Xvfb";
         return std::nullopt;
     }
     const pid_t pid = fork();
@@ -68,14 +64,14 @@ std::optional<XvfbServer> XvfbServer::start(const std::vector<std::string>& argu
     close(displayPipe[0]);
     if (!number || number->empty()) {
         processes::stopAndReap(pid, SIGTERM);
-        lastFailure() = "Xvfb did not come up within 10 s";
+        lastFailureOf<XvfbServer>() = "Xvfb did not come up within 10 s";
         return std::nullopt;
     }
     return XvfbServer(pid, ":" + *number);
 }
 
 const std::string& XvfbServer::whyNotStarted() {
-    return lastFailure();
+    return lastFailureOf<XvfbServer>();
 }
 
 XvfbServer::XvfbServer(pid_t pid, std::string displayName)

@@ -1,0 +1,9 @@
+#include "DisplayConnectionHold.hpp"
+
+#include "SfmlNames.hpp"
+
+namespace kbdh {
+
+DisplayConnectionHold::DisplayConnectionHold() : cursor(connectionHoldingCursor()) {}
+
+}  // namespace kbdh
