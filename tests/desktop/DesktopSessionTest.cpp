@@ -23,6 +23,7 @@
 
 #include "BoardText.hpp"
 #include "Boards.hpp"
+#include "CaseNames.hpp"
 #include "DesktopGame.hpp"
 #include "ErrorLines.hpp"
 #include "HeldConnections.hpp"
@@ -75,9 +76,7 @@ struct SentSignal {
     int number;
 };
 
-void PrintTo(const SentSignal& sent, std::ostream* out) {
-    *out << sent.name;
-}
+using cases::operator<<;
 
 class DesktopGameSignalled : public DesktopGame, public testing::WithParamInterface<SentSignal> {};
 
@@ -93,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, DesktopGameSignalled,
                          testing::Values(SentSignal{"Interrupt", SIGINT},
                                          SentSignal{"Terminate", SIGTERM},
                                          SentSignal{"Abort", SIGABRT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 TEST_F(DesktopGame, AFailedWriteToStandardOutputEndsTheGameAtOnceNamingItsCause) {
     // The banner cannot be written: nobody would see a board.
@@ -116,10 +115,6 @@ struct FullStandardError {
     Stream output;
 };
 
-void PrintTo(const FullStandardError& start, std::ostream* out) {
-    *out << start.name;
-}
-
 class DesktopGameWithStandardErrorFull : public DesktopGame,
                                          public testing::WithParamInterface<FullStandardError> {};
 
@@ -141,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, DesktopGameWithStandardErrorFull,
                                          FullStandardError{"ClosedOutput", true, Stream::Closed},
                                          FullStandardError{"OutputOnAFullDisk", true,
                                                            Stream::DevFull}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 TEST_F(DesktopGame, ClosedStandardInputAndErrorAreReopenedOnDevNull) {
     ASSERT_NO_FATAL_FAILURE(
@@ -328,10 +323,6 @@ struct WaylandSession {
     bool hinted;
 };
 
-void PrintTo(const WaylandSession& session, std::ostream* out) {
-    *out << session.name;
-}
-
 class DesktopGameWayland : public DesktopGame,
                            public testing::WithParamInterface<WaylandSession> {};
 
@@ -372,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WaylandSession{"EmptyWaylandDisplay", std::string(),
                                    TerminalWindow::NotAnX11Window, false},
                     WaylandSession{"X11", std::nullopt, TerminalWindow::NotAnX11Window, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLeft) {
     // head passes on the banner and the first board, then leaves.
@@ -485,10 +476,6 @@ struct TypedKeysRun {
     bool keysLeftForTheShell;
 };
 
-void PrintTo(const TypedKeysRun& run, std::ostream* out) {
-    *out << run.name;
-}
-
 class DesktopGameTypedKeys : public DesktopGame,
                              public testing::WithParamInterface<TypedKeysRun> {};
 
@@ -533,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"sh", "-c", "timeout 60 \"$TILESLIDE\"; exit $?"},
                      4,
                      true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 // Started in the background of a shell inside a PID namespace of its own, as a sandbox
 // starts a program, the game sees both its own process group and the one in front of the

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BoardText.hpp"
+#include "CaseNames.hpp"
 #include "DesktopGame.hpp"
 #include "FollowedFile.hpp"
 #include "Processes.hpp"
@@ -257,9 +258,7 @@ struct InterruptKey {
     unsigned long keysym;  // typed with Control held
 };
 
-void PrintTo(const InterruptKey& key, std::ostream* out) {
-    *out << key.name;
-}
+using cases::operator<<;
 
 class LauncherWindowInterrupted : public LauncherWindow,
                                   public testing::WithParamInterface<InterruptKey> {};
@@ -349,7 +348,7 @@ TEST_F(LauncherWindow, XtermsOwnMessagesReachStandardErrorWithNoControlCharacter
 INSTANTIATE_TEST_SUITE_P(Keys, LauncherWindowInterrupted,
                          testing::Values(InterruptKey{"CtrlC", XK_c},
                                          InterruptKey{"CtrlBackslash", XK_backslash}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 // Where the launcher is started from, the game beside it or not, with another tileslide on
 // PATH.
@@ -358,10 +357,6 @@ struct LauncherPlace {
     bool throughASymlink;  // else a copy with no game beside it
     std::string firstShown;
 };
-
-void PrintTo(const LauncherPlace& place, std::ostream* out) {
-    *out << place.name;
-}
 
 class LauncherWindowPlaced : public LauncherWindow,
                              public testing::WithParamInterface<LauncherPlace> {};
@@ -385,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Places, LauncherWindowPlaced,
                                          LauncherPlace{
                                              "WithNoGameBesideIt", false,
                                              otherTileslideLine + "\n" + gameOverLine + "\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 // A laptop's screen, 768 pixels tall at 96 dpi, the dpi desktops assume.
 class LauncherWindowOnALaptopScreen : public LauncherWindow {

@@ -26,6 +26,7 @@
 
 #include "BoardText.hpp"
 #include "Boards.hpp"
+#include "CaseNames.hpp"
 #include "DesktopGame.hpp"
 #include "Processes.hpp"
 #include "RequiredTests.hpp"
@@ -153,21 +154,7 @@ const Interpreter interpreters[] = {
     {"BusyboxSh", "busybox sh"},
 };
 
-void PrintTo(const Shell& shell, std::ostream* out) {
-    *out << shell.name;
-}
-
-void PrintTo(const Way& way, std::ostream* out) {
-    *out << way.name;
-}
-
-void PrintTo(const Command& command, std::ostream* out) {
-    *out << command.name;
-}
-
-void PrintTo(const Interpreter& interpreter, std::ostream* out) {
-    *out << interpreter.name;
-}
+using cases::operator<<;
 
 // What the shell's next command wrote: the last status, and the terminal's modes as
 // `stty -g` gives them; nothing of either that is not in the text.
@@ -498,7 +485,7 @@ TEST_P(PlayScriptInTheBackgroundOfAShell, StartsTheGameAndLeavesTheTerminalAlone
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, PlayScriptInTheBackgroundOfAShell, testing::ValuesIn(shells),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 // `make run` stopped by Ctrl-Z and continued by bg: the script, now in the background, ends
 // with the game and leaves the terminal to the shell in front, which it would otherwise
@@ -538,7 +525,7 @@ TEST_P(MakeRunContinuedInTheBackground, EndsWithTheGameAndLeavesTheTerminalToThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, MakeRunContinuedInTheBackground, testing::ValuesIn(shells),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 // play.sh run by each shell that may be /bin/sh, interrupted by Ctrl-C or Ctrl-\\ at a
 // prompt of dash: each runs the traps and ends by the signal in its own way.
@@ -577,15 +564,13 @@ INSTANTIATE_TEST_SUITE_P(Interpreters, PlayScriptRunByAShell,
                                     std::get<1>(info.param).name;
                          });
 
+using cases::operator<<;
+
 // Under setsid, or with its input redirected, as in CI: play.sh just runs the game.
 struct NoTerminal {
     const char* name;
     PtyProgram::Options options;
 };
-
-void PrintTo(const NoTerminal& start, std::ostream* out) {
-    *out << start.name;
-}
 
 PtyProgram::Options withoutAControllingTerminal() {
     PtyProgram::Options options;
@@ -617,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, PlayScriptWithoutATerminal,
                          testing::Values(NoTerminal{"NoControllingTerminal",
                                                     withoutAControllingTerminal()},
                                          NoTerminal{"InputNotATerminal", withInputFromDevNull()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 // Where the script plays: in its own terminal, unless that is not an X11 window in a
 // Wayland session, where it leaves its place to the launcher, which opens an xterm. A
@@ -631,10 +616,6 @@ struct Terminal {
     bool xwininfoOnPath;
     bool opensXterm;
 };
-
-void PrintTo(const Terminal& terminal, std::ostream* out) {
-    *out << terminal.name;
-}
 
 const Terminal terminals[] = {
     {"X11Session", false, Terminal::WindowId::Unset, true, false},
@@ -700,4 +681,4 @@ TEST_P(PlayScriptInATerminal, StartsTheGameThereOrLeavesItsPlaceToTheLauncher) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PlayScriptInATerminal, testing::ValuesIn(terminals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "DesktopGame.hpp"
 #include "ErrorLines.hpp"
 #include "PtyProgram.hpp"
@@ -35,9 +36,7 @@ struct OptionRun {
     const char* said;
 };
 
-void PrintTo(const OptionRun& run, std::ostream* out) {
-    *out << run.name;
-}
+using cases::operator<<;
 
 // What the usage must tell a newcomer: the game, its keys and rule, its end, where the
 // keys come from, the manual page and the options.
@@ -160,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   Printed::Nothing,
                   "\"\\xc2\\x9b2J\" after --help"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 namespace {
 

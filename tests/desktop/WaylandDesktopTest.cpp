@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BoardText.hpp"
+#include "CaseNames.hpp"
 #include "ErrorLines.hpp"
 #include "FollowedFile.hpp"
 #include "WaylandDesktop.hpp"
@@ -105,9 +106,7 @@ struct NativeTerminalWindowId {
     std::optional<std::string> windowId;
 };
 
-void PrintTo(const NativeTerminalWindowId& id, std::ostream* out) {
-    *out << id.name;
-}
+using cases::operator<<;
 
 class MakeRunFromAWaylandNativeTerminal
     : public WaylandDesktop,
@@ -173,4 +172,4 @@ INSTANTIATE_TEST_SUITE_P(WindowIds, MakeRunFromAWaylandNativeTerminal,
                          testing::Values(NativeTerminalWindowId{"NoWindowId", std::nullopt},
                                          NativeTerminalWindowId{"StaleWindowId",
                                                                 std::to_string(255 << 21 | 1)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "DesktopGame.hpp"
 #include "ErrorLines.hpp"
 #include "Processes.hpp"
@@ -49,12 +50,6 @@ void expectEachIn(const std::string& message, const std::vector<std::string>& pa
     }
 }
 
-// A case's name, as the name of its test.
-template <typename Case>
-std::string nameOf(const testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
-
 }  // namespace
 
 // A program run with DISPLAY as the case gives it, which ends without opening a window.
@@ -83,9 +78,7 @@ struct MissingDisplay {
     std::string doesNotSay;
 };
 
-void PrintTo(const MissingDisplay& missing, std::ostream* out) {
-    *out << missing.name;
-}
+using cases::operator<<;
 
 class ProgramWithoutDisplay : public WithoutADisplay<MissingDisplay> {};
 
@@ -122,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Cut, with its length said, rather than making a line of its own length.
                     MissingDisplay{"LongerThanALine", ":4096" + std::string(119995, 'x'),
                                    "\"... (120000 bytes in all)", std::string(100, 'x')}),
-    nameOf<MissingDisplay>);
+    cases::byName);
 
 // What the launcher cannot find where it looks.
 enum class Missing { Nothing, Xterm, Game };
@@ -135,10 +128,6 @@ struct UnopenableWindow {
     std::string why;
     const char* wayOut;
 };
-
-void PrintTo(const UnopenableWindow& unopenable, std::ostream* out) {
-    *out << unopenable.name;
-}
 
 class LauncherWithoutAWindow : public WithoutADisplay<UnopenableWindow> {
 protected:
@@ -193,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "xterm is not installed", "package xterm"},
         UnopenableWindow{"GameMissing", std::string(":4096"), Missing::Game,
                          "tileslide is not installed", "nor on PATH"}),
-    nameOf<UnopenableWindow>);
+    cases::byName);
 
 // The game or its launcher, and how its own lines begin.
 struct StartedProgram {
@@ -201,10 +190,6 @@ struct StartedProgram {
     std::string (*path)();
     const char* linePrefix;
 };
-
-void PrintTo(const StartedProgram& started, std::ostream* out) {
-    *out << started.name;
-}
 
 // A display whose X server is there, but whose name asks for a screen that the server
 // lacks: Xvfb has one screen, numbered 0. It does not reset when its last client leaves, as
@@ -235,4 +220,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, OnAScreenTheServerLacks,
                          testing::Values(StartedProgram{"Game", programUnderTest, "tileslide: "},
                                          StartedProgram{"Launcher", launcherUnderTest,
                                                         "tileslide-xterm: "}),
-                         nameOf<StartedProgram>);
+                         cases::byName);

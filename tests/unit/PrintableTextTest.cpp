@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "CaseNames.hpp"
 #include "PrintableText.hpp"
 
 namespace {
@@ -13,9 +14,7 @@ struct Shown {
     std::string printable;
 };
 
-void PrintTo(const Shown& shown, std::ostream* out) {
-    *out << shown.name;
-}
+using cases::operator<<;
 
 std::string timesA(std::size_t count) {
     return std::string(count, 'a');
@@ -101,17 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
               "\xe2\x81\x9f \xef\xbb\xbc"},
         // Eighty shown bytes, the most that a quoted text shows whole.
         Shown{"LongestShownWhole", timesA(80), timesA(80)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
+
+using cases::operator<<;
 
 struct Quoted {
     const char* name;
     std::string text;
     std::string quoted;
 };
-
-void PrintTo(const Quoted& quoted, std::ostream* out) {
-    *out << quoted.name;
-}
 
 class QuotedText : public testing::TestWithParam<Quoted> {};
 
@@ -130,4 +127,4 @@ INSTANTIATE_TEST_SUITE_P(Table, QuotedText,
                                                 "\"" + timesA(78) + "\"... (79 bytes in all)"},
                                          Quoted{"LetterLeftWhole", timesA(79) + "é",
                                                 "\"" + timesA(79) + "\"... (81 bytes in all)"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
