@@ -28,6 +28,8 @@ mkdir -p "$work" "$logs"
 source "$(dirname "$0")/../lib/failures.sh"
 # shellcheck source=SCRIPTDIR/throwaway_checkout.sh
 . "$(dirname "$0")/throwaway_checkout.sh"
+# shellcheck source=SCRIPTDIR/../lib/plain-make.sh
+. "$(dirname "$0")/../lib/plain-make.sh"
 
 checkout="$work/the checkout"
 committedCheckout "$source" "$checkout"
@@ -35,12 +37,11 @@ echo "not committed yet" >"$checkout/an edit"
 home="$work/the home"
 mkdir -p "$home"
 
-# make in the checkout as a user types it, with nothing of the make that runs this test, and
-# with the environment's folder variables only where a case sets them.
+# make in the checkout as a user types it, with the environment's folder variables only
+# where a case sets them.
 runMake() {
-    (cd "$checkout" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u BUILD_DIR -u SANITIZE_DIR \
-        -u CLANG_DIR -u PACKAGE_DIR -u CI_LOGS_DIR -u CI_PACKAGE_DIR HOME="$home" \
-        ${exported:+"$exported"} make --no-print-directory NO_SETUP=1 "$@")
+    (cd "$checkout" && env "${withoutMakeSettings[@]}" HOME="$home" ${exported:+"$exported"} \
+        make --no-print-directory NO_SETUP=1 "$@")
 }
 exported=
 

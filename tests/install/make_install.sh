@@ -39,16 +39,17 @@ source "$(dirname "$0")/../lib/failures.sh"
 
 # shellcheck source=SCRIPTDIR/throwaway_checkout.sh
 . "$(dirname "$0")/throwaway_checkout.sh"
+# shellcheck source=SCRIPTDIR/../lib/plain-make.sh
+. "$(dirname "$0")/../lib/plain-make.sh"
 
-# The make that runs this test passes its own flags and variables down: none of them here.
 # The other build folders are the test's too, for make clean. Staging folders go to the
 # test's own TMPDIR.
 tmp="$work/tmp"
 runMakeIn() {
     local where=$1
     shift
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TMPDIR="$tmp" make --no-print-directory -C "$where" \
-        -o all SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
+    env "${withoutMakeSettings[@]}" TMPDIR="$tmp" make --no-print-directory -C "$where" -o all \
+        SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
 }
 runMake() {
@@ -344,7 +345,7 @@ else
     # runMakeAsUser ARGUMENT...: make in the checkout as the user nobody, whose home is HOME.
     runMakeAsUser() {
         setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL HOME="$userHome" \
+            env "${withoutMakeSettings[@]}" HOME="$userHome" \
             make --no-print-directory NO_SETUP=1 "$@"
     }
     userBuild="$work/user's build"
@@ -370,8 +371,7 @@ else
         userClone="$work/user's clone"
         throwawayCheckout "$source" "$userClone"
         chown -R nobody "$userClone"
-        env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C "$userClone" \
-            NO_SETUP=1 install PREFIX="$work/root's prefix" >"$work/install.log" 2>&1 ||
+        plainMake -C "$userClone" NO_SETUP=1 install PREFIX="$work/root's prefix" >"$work/install.log" 2>&1 ||
             fail "make install as root in a fresh clone failed: $(cat "$work/install.log")"
         rootOwned=$(find "$userClone" -user 0)
         [[ -z $rootOwned ]] || fail "make install as root in a fresh clone left files of root's:" \

@@ -39,6 +39,8 @@ source "$(dirname "$0")/../lib/failures.sh"
 
 # shellcheck source=SCRIPTDIR/build_lock.sh
 . "$(dirname "$0")/build_lock.sh"
+# shellcheck source=SCRIPTDIR/../lib/plain-make.sh
+. "$(dirname "$0")/../lib/plain-make.sh"
 
 # --- The stand-ins ---
 
@@ -118,12 +120,10 @@ export STUB_CALLS=$calls STUB_DPKG_STATUSES=$statuses
 stubPath="$stubs:$PATH"
 
 # Runs make with the stand-ins, in folders of the test's own, with nothing of the make that
-# runs this test, nor of the Makefile's settings in its environment (make test NO_SETUP=1
-# exports NO_SETUP to it).
+# runs this test, nor of a Wayland session around it.
 runMake() {
     : >"$calls"
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u WAYLAND_DISPLAY -u NO_SETUP -u PREFIX -u prefix \
-        -u DESTDIR PATH="$stubPath" \
+    env "${withoutMakeSettings[@]}" -u WAYLAND_DISPLAY PATH="$stubPath" \
         make --no-print-directory -C "$source" BUILD_DIR="$build" \
         SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
