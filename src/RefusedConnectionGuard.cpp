@@ -2,6 +2,7 @@
 
 #include <SFML/System/Err.hpp>
 #include <cstdio>
+#include <ostream>
 
 #include "PrintableText.hpp"
 #include "TerminalSession.hpp"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/System/Err.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -39,7 +40,9 @@ TEST_F(RefusedConnectionGuardTest,
 }
 
 TEST_F(RefusedConnectionGuardTest, OnceItGoesSfmlsErrorStreamLeadsWhereItLedBefore) {
-    { RefusedConnectionGuard guard(":7"); }
+    std::optional<RefusedConnectionGuard> guard;
+    guard.emplace(":7");
+    guard.reset();
     sf::err() << "a later warning" << std::flush;
     EXPECT_TRUE(sf::err().good());
     EXPECT_EQ(before.str(), "a later warning");

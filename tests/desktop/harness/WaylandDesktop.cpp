@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include "BoardText.hpp"
 #include "RequiredTests.hpp"
