@@ -285,6 +285,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, LauncherWindowSignalled,
                                          LauncherSignal{"Interrupt", SIGINT}),
                          cases::byName);
 
+TEST_F(LauncherWindow, SignalledEndsWithXtermsStatusOnceXtermsLastMessageIsWritten) {
+    // An xterm whose last line comes as a TERM ends it with a status of its own. It makes a
+    // file once it is ready for the TERM.
+    const std::string lastLine = "the xterm on PATH ends on a TERM";
+    const std::string ready = folder + "/xterm ready";
+    writeProgram(folder + "/bin/xterm", "#!/bin/sh\ntrap 'echo \"" + lastLine +
+                                            "\" >&2; exit 9' TERM\n: >" + quotedForShell(ready) +
+                                            "\nwhile :; do sleep 1; done\n");
+    startTheLauncher({launcherUnderTest()});
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(ready); }, windowTimeout)) << game->errorOutput();
+
+    game->signal(SIGTERM);
+    EXPECT_EQ(game->waitForExit(windowTimeout), 9);
+    EXPECT_NE(game->errorOutput().find(lastLine + "\n"), std::string::npos) << game->errorOutput();
+}
+
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
     ASSERT_NO_FATAL_FAILURE(openTheWindow());
     const std::string expected = startupWmClassOfTheMenuEntry();
