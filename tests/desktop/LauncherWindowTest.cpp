@@ -3,6 +3,7 @@
 // its terminal.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/types.h>
 
@@ -243,6 +244,63 @@ TEST_F(LauncherWindow, OneCloseMidGameEndsTheGameAndShutsTheWindow) {
         << "the game still runs after its window closed";
 }
 
+// A signal sent to the launcher's own process, as `kill PID` or a session manager sends it.
+struct LauncherSignal {
+    const char* name;
+    int number;
+};
+
+using cases::operator<<;
+
+class LauncherWindowSignalled : public LauncherWindow,
+                                public testing::WithParamInterface<LauncherSignal> {};
+
+TEST_P(LauncherWindowSignalled, ClosesItsWindowAndEndsTheGameLeavingNoTemporaryFile) {
+    const fs::path temporary = fs::path(folder) / "temporary";
+    fs::create_directories(temporary);
+    PtyProgram::Options options;
+    options.environment.emplace_back("TMPDIR", temporary.string());
+    ASSERT_NO_FATAL_FAILURE(openTheWindow(launcherUnderTest(), options));
+    ASSERT_NO_FATAL_FAILURE(expectTheStart());
+    const auto xterm = game->processNamed("xterm");
+    ASSERT_TRUE(xterm.has_value()) << "no xterm running";
+    const auto played = gameRunBy(*xterm);
+    ASSERT_TRUE(played.has_value()) << "no game running in the window";
+
+    game->signal(GetParam().number);
+    ASSERT_NE(game->waitForExit(windowTimeout), std::nullopt) << "the launcher still runs";
+    EXPECT_TRUE(hasEnded(*xterm)) << "the launcher ended before xterm";
+    ASSERT_TRUE(waitUntil([&] { return !windows->isShown(window); }, windowTimeout))
+        << "the window is still there";
+    EXPECT_TRUE(waitUntil([&] { return hasEnded(*played); }, windowTimeout))
+        << "the game still runs";
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        ADD_FAILURE() << "left behind: " << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LauncherWindowSignalled,
+                         testing::Values(LauncherSignal{"Terminate", SIGTERM},
+                                         LauncherSignal{"HangUp", SIGHUP},
+                                         LauncherSignal{"Interrupt", SIGINT}),
+                         cases::byName);
+
+TEST_F(LauncherWindow, SignalledEndsWithXtermsStatusOnceXtermsLastMessageIsWritten) {
+    // An xterm whose last line comes as a TERM ends it with a status of its own. It makes a
+    // file once it is ready for the TERM.
+    const std::string lastLine = "the xterm on PATH ends on a TERM";
+    const std::string ready = folder + "/xterm ready";
+    writeProgram(folder + "/bin/xterm", "#!/bin/sh\ntrap 'echo \"" + lastLine +
+                                            "\" >&2; exit 9' TERM\n: >" + quotedForShell(ready) +
+                                            "\nwhile :; do sleep 1; done\n");
+    startTheLauncher({launcherUnderTest()});
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(ready); }, windowTimeout)) << game->errorOutput();
+
+    game->signal(SIGTERM);
+    EXPECT_EQ(game->waitForExit(windowTimeout), 9);
+    EXPECT_NE(game->errorOutput().find(lastLine + "\n"), std::string::npos) << game->errorOutput();
+}
+
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
     ASSERT_NO_FATAL_FAILURE(openTheWindow());
     const std::string expected = startupWmClassOfTheMenuEntry();
@@ -257,8 +315,6 @@ struct InterruptKey {
     const char* name;
     unsigned long keysym;  // typed with Control held
 };
-
-using cases::operator<<;
 
 class LauncherWindowInterrupted : public LauncherWindow,
                                   public testing::WithParamInterface<InterruptKey> {};
