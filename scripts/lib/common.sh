@@ -48,7 +48,8 @@ isOwnCheckout() {
 # a NUL byte. In a checkout of its own, the files git tracks, as they stand in the work tree
 # (none that was deleted there); in any other tree, such as an unpacked release tarball,
 # every file but those of a .git and of the build folders, which say they are ones by
-# CMake's cache or by the lock file that make's builds leave in them.
+# CMake's cache, by the lock file that make's builds leave in them, or by the mark that
+# .ci/run leaves in its logs' folder.
 sourceTreeFiles() {
     local file
     if isOwnCheckout "$1"; then
@@ -59,7 +60,8 @@ sourceTreeFiles() {
         done
     else
         (cd "$1" && find . \( -name .git -o -type d \( -exec test -e '{}/CMakeCache.txt' \; \
-            -o -exec test -e '{}/.lock' \; \) \) -prune -o ! -type d -printf '%P\0')
+            -o -exec test -e '{}/.lock' \; -o -exec test -e '{}/.tileslide-build-folder' \; \) \) \
+            -prune -o ! -type d -printf '%P\0')
     fi
 }
 

@@ -4,7 +4,8 @@
 #   folder of that name, without .git, owned by 0, stamped with the commit's time, in
 #   sorted order, with the work tree's files unchanged;
 # - another clone at another path, under another umask and time zone, gives the same bytes,
-#   and so does make dist in the tarball unpacked inside another git repository;
+#   and so does make dist in the tarball unpacked inside another git repository, where CI's
+#   logs have been left;
 # - with an uncommitted change, the tarball has it and make dist says so.
 #
 #   make_dist.sh SOURCE_DIR
@@ -68,6 +69,9 @@ outer="$work/another repository"
 mkdir -p "$outer"
 gitIn "$outer" init --quiet
 tar -C "$outer" -xzf "$tarball"
+mkdir "$outer/$name/build-ci"
+realpath -- "$outer/$name" >"$outer/$name/build-ci/.tileslide-build-folder"
+echo "the host check passed" >"$outer/$name/build-ci/host.log"
 distIn "$outer/$name" build >/dev/null || fail "make dist failed in the unpacked tarball"
 cmp -s "$tarball" "$outer/$name/build/$name.tar.gz" ||
     fail "make dist in the tarball unpacked inside another repository gave another tarball"
