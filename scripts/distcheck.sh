@@ -25,8 +25,6 @@ trap 'chmod -R u+w -- "$scratch"; rm -rf -- "$scratch"' EXIT
 # A copy, so that a make dist beside the check cannot change the tarball it compares with.
 tarball=$scratch/$name.tar.gz
 cp -- "$1" "$tarball"
-# The build folder's path holds no space: the tests preload a library of the build into
-# xterm, and LD_PRELOAD splits its paths at spaces.
 unpacked="$scratch/unpacked source"
 source=$unpacked/$name
 build=$scratch/build
