@@ -67,22 +67,24 @@ void WaylandDesktop::pressAndRelease(const Arrow& arrow) {
 
 std::optional<KeyboardQueries::Outcome> WaylandDesktop::typeSeen(const Arrow& arrow) {
     const auto outcome = keyboard().pressUntilSeen(arrow.keyName);
-    std::this_thread::sleep_for(holdAtLeast);
-    keyboard().release(arrow.keyName);
-    std::this_thread::sleep_for(pauseAfter);
+    releaseAfterTheHold(arrow.keyName);
     return outcome;
+}
+
+void WaylandDesktop::releaseAfterTheHold(const std::string& key) {
+    // Pressed and released apart: a press and release at the same instant falls between two
+    // of a program's looks at the keyboard.
+    std::this_thread::sleep_for(holdAtLeast);
+    keyboard().release(key);
+    std::this_thread::sleep_for(pauseAfter);
 }
 
 void WaylandDesktop::type(const std::vector<std::string>& keys) {
     // A keyboard just made is taken up by the compositor a moment later.
     std::this_thread::sleep_for(300ms);
     for (const std::string& key : keys) {
-        // Pressed and released apart: a press and release at the same instant falls between
-        // two of a program's looks at the keyboard.
         keyboard().press(key);
-        std::this_thread::sleep_for(holdAtLeast);
-        keyboard().release(key);
-        std::this_thread::sleep_for(pauseAfter);
+        releaseAfterTheHold(key);
     }
 }
 

@@ -79,6 +79,9 @@ private:
     // nothing when the keyboard did not answer.
     std::optional<KeyboardQueries::Outcome> typeSeen(const Arrow& arrow);
 
+    // Releases the key pressed, once it has been held long enough, and pauses after.
+    void releaseAfterTheHold(const std::string& key);
+
     // Fatal: presses Left until the game moves, as startGame() does.
     void expectTheGameToGetTheKeys();
 
