@@ -5,67 +5,82 @@
 #include <string>
 
 #include "Boards.hpp"
+#include "CaseNames.hpp"
 #include "Grid.hpp"
 
 using boards::gridFrom;
 
-TEST(GridRender, FirstBoardOfAGameShowsItsTwoInOneCharacterCells) {
-    Grid grid;
-    grid.setCell(1, 2, 2);
-    EXPECT_EQ(grid.description(),
-              "\n"
-              "-------------\n"
-              "|  |  |  |  |\n"
-              "|  |  | 2|  |\n"
-              "|  |  |  |  |\n"
-              "|  |  |  |  |\n"
-              "-------------\n"
-              "\n");
+namespace {
+
+using cases::operator<<;
+
+// A board as the player sees it: its cells, how wide its widest tile is, and the block of
+// text that the console prints for it.
+struct RenderCase {
+    const char* name;
+    boards::Cells cells;
+    int width;
+    const char* block;
+};
+
+class GridRenderCases : public testing::TestWithParam<RenderCase> {};
+
+}  // namespace
+
+TEST_P(GridRenderCases, BlockShowsEveryTileInCellsOfTheWidestTilesWidth) {
+    const RenderCase& row = GetParam();
+    const Grid grid = gridFrom(row.cells);
+    EXPECT_EQ(grid.maxStrLenInGrid(), row.width);
+    EXPECT_EQ(grid.description(), row.block);
 }
 
-TEST(GridRender, TwoDigitTileWidensEveryCell) {
-    Grid grid;
-    grid.setCell(0, 0, 16);
-    grid.setCell(0, 1, 2);
-    grid.setCell(1, 2, 2);
-    EXPECT_EQ(grid.maxStrLenInGrid(), 2);
-    EXPECT_EQ(grid.description(),
-              "\n"
-              "-----------------\n"
-              "| 16| 2 |   |   |\n"
-              "|   |   | 2 |   |\n"
-              "|   |   |   |   |\n"
-              "|   |   |   |   |\n"
-              "-----------------\n"
-              "\n");
-}
-
-TEST(GridRender, FourDigitTileWidensEveryCellAndTheBorderToTwentyFiveDashes) {
-    Grid grid = gridFrom({{0, 0, 0, 0}, {0, 1024, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}});
-    EXPECT_EQ(grid.maxStrLenInGrid(), 4);
-    EXPECT_EQ(grid.description(),
-              "\n"
-              "-------------------------\n"
-              "|     |     |     |     |\n"
-              "|     | 1024|     |     |\n"
-              "|     |     |     |     |\n"
-              "| 2   |     |     |     |\n"
-              "-------------------------\n"
-              "\n");
-}
-
-TEST(GridRender, EmptyBoardHasOneCharacterCells) {
-    EXPECT_EQ(Grid().maxStrLenInGrid(), 1);
-    EXPECT_EQ(Grid().description(),
-              "\n"
-              "-------------\n"
-              "|  |  |  |  |\n"
-              "|  |  |  |  |\n"
-              "|  |  |  |  |\n"
-              "|  |  |  |  |\n"
-              "-------------\n"
-              "\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    LiteralBoards, GridRenderCases,
+    testing::Values(RenderCase{"EmptyBoardHasOneCharacterCells",
+                               {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                               1,
+                               "\n"
+                               "-------------\n"
+                               "|  |  |  |  |\n"
+                               "|  |  |  |  |\n"
+                               "|  |  |  |  |\n"
+                               "|  |  |  |  |\n"
+                               "-------------\n"
+                               "\n"},
+                    RenderCase{"FirstBoardOfAGameShowsItsTwoInOneCharacterCells",
+                               {{0, 0, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                               1,
+                               "\n"
+                               "-------------\n"
+                               "|  |  |  |  |\n"
+                               "|  |  | 2|  |\n"
+                               "|  |  |  |  |\n"
+                               "|  |  |  |  |\n"
+                               "-------------\n"
+                               "\n"},
+                    RenderCase{"TwoDigitTileWidensEveryCell",
+                               {{16, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                               2,
+                               "\n"
+                               "-----------------\n"
+                               "| 16| 2 |   |   |\n"
+                               "|   |   | 2 |   |\n"
+                               "|   |   |   |   |\n"
+                               "|   |   |   |   |\n"
+                               "-----------------\n"
+                               "\n"},
+                    RenderCase{"FourDigitTileWidensEveryCellAndTheBorderToTwentyFiveDashes",
+                               {{0, 0, 0, 0}, {0, 1024, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}},
+                               4,
+                               "\n"
+                               "-------------------------\n"
+                               "|     |     |     |     |\n"
+                               "|     | 1024|     |     |\n"
+                               "|     |     |     |     |\n"
+                               "| 2   |     |     |     |\n"
+                               "-------------------------\n"
+                               "\n"}),
+    cases::byName);
 
 class GridRenderShape : public testing::TestWithParam<int> {};
 
