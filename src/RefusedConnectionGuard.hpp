@@ -3,12 +3,12 @@
 #include <streambuf>
 #include <string>
 
-// SFML writes a line to its error stream and calls abort() when it cannot open its own
-// connection to the X display, which a server at its limit of clients, or one shutting
-// down, refuses even after it took the game's first. While the guard lives, that line ends
-// the program the way every other display failure does, once SFML's own line is out, so
-// that the abort is never reached and no core is left. Nothing else is written there while
-// SFML opens its connection.
+// SFML cannot always open its own connection to the X display: a server at its limit of
+// clients, or one shutting down, may refuse it even after it took the game's first. SFML
+// then writes a line to its error stream and calls abort(). While the guard lives, it
+// holds that stream. Once SFML's line is out, the guard ends the program the way every
+// other display failure does, so the abort is never reached and no core is left. SFML
+// writes nothing else there while it opens its connection.
 //
 // It derives from std::streambuf because that is how SFML lets a program take its error
 // stream.
