@@ -189,7 +189,7 @@ faults=(
 summary=$passed autopkgtestStatus=0 profileIgnored=no
 for fault in "${faults[@]}"; do
     IFS='|' read -r faultFile faultContent reason <<<"$fault"
-    what="a package with $faultFile${faultContent:+ '$faultContent'}"
+    what="a package with $faultFile${faultContent:+ \"$faultContent\"}"
     status=0
     output=$(runCheck 2>&1) || status=$?
     if ((status == 0)); then
