@@ -28,8 +28,12 @@ if isOwnCheckout "$project" &&
 fi
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/tileslide-dist.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
+trap 'chmod -R u+w -- "$stage"; rm -rf -- "$stage"' EXIT
 copySourceTree "$project" "$stage/$name"
+# The copy of a read-only tree, such as the unpacked tarball that distcheck.sh checks, is
+# read-only too, and would refuse the file added to it; the tarball's own modes are set
+# below, whatever the copy's.
+chmod -R u+w -- "$stage/$name"
 echo "$SOURCE_DATE_EPOCH" >"$stage/$name/.source-date-epoch"
 
 mkdir -p "$(dirname "$tarball")"

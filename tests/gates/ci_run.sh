@@ -4,7 +4,8 @@
 # check, every check's output in its own, each check's standard error in its log, every
 # check run with REQUIRE_ALL_TESTS=ON, and each failed check's failure messages and the
 # end of its output again after them all. Then lists of checks it must refuse to run, and
-# its own host check, which must run make test in a clone at a path with spaces.
+# its own host check, which must run make test in a clone at a path with spaces and fail
+# when make test fails, as the clone script must end with its command's status.
 #
 #   ci_run.sh CI-RUN
 # shellcheck source-path=SCRIPTDIR
@@ -116,7 +117,7 @@ done
 
 # Its own checks, in a small project that has CI's script and its clone script, with
 # stand-ins for make and the other scripts: the host check runs make test in a clone of the
-# project whose path holds a space, as a player's checkout may.
+# project whose path holds a space, as a player's checkout may, and fails when it fails.
 if ! command -v git >/dev/null 2>&1; then
     if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
         fail "git is missing, so the host check's clone is not tried"
@@ -136,6 +137,7 @@ else
     cat >"$work/bin/make" <<'STUB'
 #!/bin/sh
 { pwd; git rev-parse HEAD; } >"$STUB_RECORDS/make $*"
+exit "${STUB_MAKE_STATUS:-0}"
 STUB
     chmod +x "$work/bin/make"
     git init --quiet "$project"
@@ -155,6 +157,19 @@ STUB
             fail "the host check ran make test in $ranIn, not in a clone of the project's HEAD"
         [[ ! -e $ranIn ]] || fail "the host check left its clone at $ranIn"
     fi
+    # Its tests failing fail the host check, with make's own status.
+    output=$(PATH="$work/bin:$PATH" STUB_RECORDS="$work/records" STUB_MAKE_STATUS=2 \
+        TILESLIDE_CI_LOGS="$work/logs" "$project/.ci/run" 2>&1) || true
+    grep -q '^host (.*make test): FAILED with status 2$' <<<"$output" ||
+        fail "the host check did not fail with make test failing: $output"
+    # The clone script itself ends with the status of the command it ran, whatever it is.
+    for expected in 0 1 3 127; do
+        status=0
+        "$project/scripts/in-a-clone-with-spaces.sh" sh -c "exit $expected" >/dev/null 2>&1 ||
+            status=$?
+        ((status == expected)) ||
+            fail "in-a-clone-with-spaces.sh ended with $status, its command with $expected"
+    done
 fi
 
 endChecks "CI's script: every verdict as expected, side by side and one by one"

@@ -70,11 +70,18 @@ expectJudgement() {
     fi
 }
 
+# Root writes into the read-only source despite its modes, which the check finds after the
+# build; any other user's build fails at the write.
+if (($(id -u) == 0)); then
+    wroteIntoSource="the build wrote into the unpacked source"
+else
+    wroteIntoSource="make check failed"
+fi
 # The fault | what the check must fail saying, nothing for a pass.
 cases=(
     "none|"
     "check-fails|make check failed"
-    "writes-into-source|the build wrote into the unpacked source"
+    "writes-into-source|$wroteIntoSource"
     "installs-nothing|make install installed no file"
     "leaves-a-file|make uninstall left files"
     "packs-differently|make dist in the unpacked tarball gave other bytes"

@@ -6,7 +6,8 @@
 # - another clone at another path, under another umask and time zone, gives the same bytes,
 #   and so does make dist in the tarball unpacked inside another git repository, where CI's
 #   logs have been left;
-# - with an uncommitted change, the tarball has it and make dist says so.
+# - with an uncommitted change, the tarball has it and make dist says so; with tracked files
+#   deleted in the work tree, it leaves them out and says so too.
 #
 #   make_dist.sh SOURCE_DIR
 set -euo pipefail
@@ -81,5 +82,17 @@ said=$(distIn "$checkout" "$work/first build") || fail "make dist failed with an
 grep -q "uncommitted changes" <<<"$said" || fail "make dist did not say the tree had uncommitted changes: $said"
 tar -xOzf "$tarball" "$name/README.md" | grep -qx "an uncommitted change" ||
     fail "the tarball does not hold the uncommitted change"
+
+# Tracked files deleted in the work tree, one alone and one with its folder, are packed as
+# they stand there: left out.
+rm -- "$checkout/LICENSE"
+rm -r -- "$checkout/bench"
+said=$(distIn "$checkout" "$work/first build") ||
+    fail "make dist failed with tracked files deleted in the work tree: $said"
+grep -q "uncommitted changes" <<<"$said" || fail "make dist did not say the tree had uncommitted changes: $said"
+packed=$(tar -tzf "$tarball")
+deleted=$(grep -E "^$name/(LICENSE\$|bench/)" <<<"$packed") || true
+[[ -z $deleted ]] || fail "the tarball holds files deleted in the work tree: $(xargs <<<"$deleted")"
+grep -qx "$name/README.md" <<<"$packed" || fail "the tarball lost the files still there"
 
 endChecks "make dist: one reproducible tarball, from a checkout or from itself"

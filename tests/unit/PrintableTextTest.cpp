@@ -63,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
               "\\xe4\\xb8a\\xc3"},
         Shown{"StrayContinuationBytes", "\xa9\xbf", "\\xa9\\xbf"},
         Shown{"Latin1", "caf\xe9", "caf\\xe9"},
+        // A third or fourth byte above 0xbf is no continuation byte, however well the
+        // second began: the sequence before it is ill-formed, and the byte starts the
+        // next letter, or none.
+        Shown{"ThirdByteStartsTheNextLetter", "\xe4\xb8\xc3\xa9", "\\xe4\\xb8\xc3\xa9"},
+        Shown{"FourthByteStartsTheNextLetter", "\xf0\x9f\x98\xc3\xa9", "\\xf0\\x9f\\x98\xc3\xa9"},
+        Shown{"ThirdOfFourBytesStartsTheNextLetter", "\xf0\x9f\xc3\xa9\x80",
+              "\\xf0\\x9f\xc3\xa9\\x80"},
+        Shown{"LaterBytesThatStartNothing", "\xe4\xb8\xff \xf0\x9f\x98\xc0",
+              "\\xe4\\xb8\\xff \\xf0\\x9f\\x98\\xc0"},
         // An overlong ESC, a surrogate, and a code point past U+10FFFF.
         Shown{"IllFormed", "\xc0\x9b \xed\xa0\x80 \xf4\x90\x80\x80",
               "\\xc0\\x9b \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80"},
@@ -89,6 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"WordJoinerToInvisiblePlus", "\xe2\x81\xa0 \xe2\x81\xa4",
               "\\xe2\\x81\\xa0 \\xe2\\x81\\xa4"},
         Shown{"DirectionIsolates", "\xe2\x81\xa6 \xe2\x81\xa9", "\\xe2\\x81\\xa6 \\xe2\\x81\\xa9"},
+        // Every code point of each range, its middle too: the paragraph separator
+        // (U+2029), the embeddings and the invisible operators are as dangerous as
+        // the edges.
+        Shown{"EveryZeroWidthCharacterAndDirectionMark",
+              "\xe2\x80\x8b \xe2\x80\x8c \xe2\x80\x8d \xe2\x80\x8e \xe2\x80\x8f",
+              "\\xe2\\x80\\x8b \\xe2\\x80\\x8c \\xe2\\x80\\x8d \\xe2\\x80\\x8e \\xe2\\x80\\x8f"},
+        Shown{"LineAndParagraphSeparators", "\xe2\x80\xa8 \xe2\x80\xa9",
+              "\\xe2\\x80\\xa8 \\xe2\\x80\\xa9"},
+        Shown{"EveryDirectionEmbeddingAndOverride",
+              "\xe2\x80\xaa \xe2\x80\xab \xe2\x80\xac \xe2\x80\xad \xe2\x80\xae",
+              "\\xe2\\x80\\xaa \\xe2\\x80\\xab \\xe2\\x80\\xac \\xe2\\x80\\xad \\xe2\\x80\\xae"},
+        Shown{"EveryWordJoinerAndInvisibleOperator",
+              "\xe2\x81\xa0 \xe2\x81\xa1 \xe2\x81\xa2 \xe2\x81\xa3 \xe2\x81\xa4",
+              "\\xe2\\x81\\xa0 \\xe2\\x81\\xa1 \\xe2\\x81\\xa2 \\xe2\\x81\\xa3 \\xe2\\x81\\xa4"},
+        Shown{"EveryDirectionIsolate", "\xe2\x81\xa6 \xe2\x81\xa7 \xe2\x81\xa8 \xe2\x81\xa9",
+              "\\xe2\\x81\\xa6 \\xe2\\x81\\xa7 \\xe2\\x81\\xa8 \\xe2\\x81\\xa9"},
+        Shown{"C1ControlsInTheMiddleInUtf8", "\xc2\x85 \xc2\x8d \xc2\x9b",
+              "\\xc2\\x85 \\xc2\\x8d \\xc2\\x9b"},
         Shown{"ByteOrderMark", "\xef\xbb\xbf:0", "\\xef\\xbb\\xbf:0"},
         // The letters just outside those ranges: the Arabic semicolon, the hair
         // space, the hyphen, the hyphenation point, the narrow no-break space,
