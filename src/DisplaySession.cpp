@@ -44,11 +44,10 @@ bool terminalIsAnX11Window(Display* display) {
 }
 
 // Under Wayland, XWayland shows the keyboard state to X11 programs only while an X11 window
-// has focus, and a Wayland-native terminal is not one; unless the compositor passes the keys
-// typed into Wayland windows on as well, which KDE Plasma's KWin does for the arrows under
-// its Legacy X11 App Support (by default since Plasma 6). That setting is the compositor's
-// own, so the hint says what follows from it either way. In an X11 terminal there is
-// nothing to say.
+// has focus, and a Wayland-native terminal is not one. KDE Plasma's KWin may pass the arrows
+// typed into Wayland windows on as well, by a setting of its own (on by default since
+// Plasma 6) that the game cannot read, so the hint says what follows either way. In an X11
+// terminal there is nothing to say.
 void hintAtWayland(Display* display) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (wayland != nullptr && *wayland != '\0' && !terminalIsAnX11Window(display)) {
@@ -153,6 +152,7 @@ DisplaySession::DisplaySession() {
     if (probe == nullptr) {
         leaveWithMissingDisplay();
     }
+    // Before the hint, which would tell of keys that this connection never sees.
     if (connectionIsUntrusted(probe)) {
         leaveWithHiddenKeyboard(probe);
     }
