@@ -27,6 +27,8 @@ test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev lib
 # (libxml2-utils) reads the AppStream metadata. make clean is tried in a git checkout of
 # the test's own.
 test+=(libglib2.0-bin libxml2-utils git)
+# xauth asks the tests' Xvfb for an untrusted cookie, as ssh -X has it ask for one.
+test+=(xauth)
 # The package depends on xterm, which the fresh system it is tried on installs with it.
 package=("${build[@]}" dpkg-dev file lintian devscripts debootstrap git)
 ci=("${test[@]}" "${package[@]}" clang)

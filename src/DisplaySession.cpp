@@ -43,18 +43,44 @@ bool terminalIsAnX11Window(Display* display) {
     return found != 0;
 }
 
-// Under Wayland the window system gives the keyboard state only to X11 windows that have
-// focus, and a Wayland-native terminal is not one; in an X11 terminal there is nothing to
-// say.
+// Under Wayland, XWayland shows the keyboard state to X11 programs only while an X11 window
+// has focus, and a Wayland-native terminal is not one. KDE Plasma's KWin may pass the arrows
+// typed into Wayland windows on as well, by a setting of its own (on by default since
+// Plasma 6) that the game cannot read, so the hint says what follows either way. In an X11
+// terminal there is nothing to say.
 void hintAtWayland(Display* display) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (wayland != nullptr && *wayland != '\0' && !terminalIsAnX11Window(display)) {
         std::fputs(
-            "tileslide: this terminal is not an X11 window, and in a Wayland session the game"
-            " sees the arrow keys only while one has focus: start tileslide from the"
-            " application menu, or run it as xterm -e tileslide.\n",
+            "tileslide: this terminal is not an X11 window, so in a Wayland session the game"
+            " sees the arrow keys only while an X11 window has focus, unless KDE Plasma's"
+            " Legacy X11 App Support passes them on: start tileslide from the application"
+            " menu, or run it as xterm -e tileslide.\n",
             stderr);
     }
+}
+
+// Whether the server treats this connection as untrusted, as it treats the connections that
+// ssh -X forwards: its SECURITY extension then answers every keyboard query with all keys up,
+// and shows the connection none of its extensions but BIG-REQUESTS and XC-MISC. XKEYBOARD
+// and XInputExtension are built into every X server of X.Org's, Xorg, Xvfb and XWayland
+// among them, and cannot be turned off, so a connection that sees neither is one that the
+// server hides them from.
+bool connectionIsUntrusted(Display* display) {
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    return !XQueryExtension(display, "XKEYBOARD", &opcode, &firstEvent, &firstError) &&
+           !XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError);
+}
+
+[[noreturn]] void leaveWithHiddenKeyboard(Display* display) {
+    const std::string line =
+        "tileslide: the X server of the display " + quoted(DisplayString(display)) +
+        " hides the keyboard from untrusted connections, such as ssh -X makes, so the arrow"
+        " keys cannot be read: connect with ssh -Y (trusted X forwarding), or play on that"
+        " display's own desktop.";
+    leaveEarly(line.c_str());
 }
 
 // How many screens the server of the display has, when the name asks for one of them
@@ -125,6 +151,10 @@ DisplaySession::DisplaySession() {
     Display* probe = XOpenDisplay(nullptr);
     if (probe == nullptr) {
         leaveWithMissingDisplay();
+    }
+    // Before the hint, which would tell of keys that this connection never sees.
+    if (connectionIsUntrusted(probe)) {
+        leaveWithHiddenKeyboard(probe);
     }
     hintAtWayland(probe);
     XSetIOErrorHandler(leaveOnLostDisplay);

@@ -12,8 +12,9 @@
 class DisplaySession {
 public:
     // Opens the display named by DISPLAY and holds SFML's connection to it, with a hint
-    // on standard error where the session hides the keys from the game's terminal. When
-    // the display cannot be opened, ends the program with one line and status 1.
+    // on standard error where the session may hide the keys from the game's terminal. When
+    // the display cannot be opened, or its server hides the keyboard from this connection
+    // (an untrusted one, as ssh -X makes), ends the program with one line and status 1.
     DisplaySession();
     DisplaySession(const DisplaySession&) = delete;
     DisplaySession& operator=(const DisplaySession&) = delete;

@@ -1,6 +1,6 @@
 // The program among what surrounds it where a person starts it: redirected and closed
-// standard streams, its controlling terminal, an X server that refuses it or goes away,
-// and a Wayland session.
+// standard streams, its controlling terminal, an X server that refuses it, hides the
+// keyboard from it or goes away, and a Wayland session.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -28,6 +28,9 @@
 #include "DesktopGame.hpp"
 #include "ErrorLines.hpp"
 #include "HeldConnections.hpp"
+#include "Processes.hpp"
+#include "ReadmeQuotes.hpp"
+#include "RequiredTests.hpp"
 #include "TestWindow.hpp"
 #include "WaitUntil.hpp"
 
@@ -257,19 +260,30 @@ TEST_F(DesktopGameOnAServerThatEndsWithItsLastClient, HoldsItsConnectionBeforeCl
     ASSERT_NO_FATAL_FAILURE(expectMove(arrows::up));
 }
 
-// A server that asks for a cookie, as a display manager starts one, refuses a client that
-// has none to give: the game's XAUTHORITY names an empty file.
-class DesktopGameOnAServerThatRefusesIt : public DesktopGame {
+// A server that asks for a cookie, as a display manager starts one: the one in
+// serverAuthority, which is good for any display.
+class DesktopGameOnAServerThatAsksForACookie : public DesktopGame {
 protected:
-    DesktopGameOnAServerThatRefusesIt()
-        : DesktopGameOnAServerThatRefusesIt(authorityFile(cookieEntry())) {}
-    explicit DesktopGameOnAServerThatRefusesIt(const std::string& serverAuthority)
-        : DesktopGame({"-auth", serverAuthority}),
-          serverAuthority(serverAuthority),
-          gameAuthority(authorityFile("")) {}
-    ~DesktopGameOnAServerThatRefusesIt() override {
-        std::remove(serverAuthority.c_str());
-        std::remove(gameAuthority.c_str());
+    explicit DesktopGameOnAServerThatAsksForACookie(std::vector<std::string> moreArguments = {})
+        : DesktopGameOnAServerThatAsksForACookie(authorityFile(cookieEntry()),
+                                                 std::move(moreArguments)) {}
+    DesktopGameOnAServerThatAsksForACookie(const std::string& serverAuthority,
+                                           std::vector<std::string> moreArguments)
+        : DesktopGame(argumentsAskingFor(serverAuthority, std::move(moreArguments))),
+          serverAuthority(serverAuthority) {}
+    ~DesktopGameOnAServerThatAsksForACookie() override { std::remove(serverAuthority.c_str()); }
+
+    // The options of a game whose XAUTHORITY names the file.
+    static PtyProgram::Options withAuthority(const std::string& file) {
+        PtyProgram::Options options;
+        options.environment = {{"XAUTHORITY", file}};
+        return options;
+    }
+
+    static std::vector<std::string> argumentsAskingFor(const std::string& authority,
+                                                       std::vector<std::string> moreArguments) {
+        moreArguments.insert(moreArguments.begin(), {"-auth", authority});
+        return moreArguments;
     }
 
     // An authority file entry that holds a cookie for any display: family, address, display
@@ -291,14 +305,21 @@ protected:
         return path;
     }
 
-    std::string serverAuthority;
-    std::string gameAuthority;
+    const std::string serverAuthority;
+};
+
+// Such a server refuses a client that has no cookie to give: the game's XAUTHORITY names an
+// empty file.
+class DesktopGameOnAServerThatRefusesIt : public DesktopGameOnAServerThatAsksForACookie {
+protected:
+    DesktopGameOnAServerThatRefusesIt() : gameAuthority(authorityFile("")) {}
+    ~DesktopGameOnAServerThatRefusesIt() override { std::remove(gameAuthority.c_str()); }
+
+    const std::string gameAuthority;
 };
 
 TEST_F(DesktopGameOnAServerThatRefusesIt, ExitsWithStatusOneAndOneLineNamingBothCauses) {
-    PtyProgram::Options options;
-    options.environment = {{"XAUTHORITY", gameAuthority}};
-    launchGame(options);
+    launchGame(withAuthority(gameAuthority));
 
     EXPECT_EQ(game->waitForExit(boardTimeout), 1);
     EXPECT_EQ(game->output().rest(100ms), "") << "nothing on standard output";
@@ -309,6 +330,102 @@ TEST_F(DesktopGameOnAServerThatRefusesIt, ExitsWithStatusOneAndOneLineNamingBoth
     EXPECT_TRUE(contains(own.front(), "XAUTHORITY")) << own.front();
     EXPECT_FALSE(contains(own.front(), "DISPLAY is not set")) << own.front();
 }
+
+// Such a server gives a second cookie, for connections that its SECURITY extension trusts
+// less, to whoever asks with the first, as ssh -X has xauth ask for one for the connections
+// that it forwards. Through it, every keyboard query is answered with all keys up. The
+// server does not reset, which would forget the second cookie, once xauth, its last client,
+// leaves.
+class DesktopGameOnAServerWithAnUntrustedCookie : public DesktopGameOnAServerThatAsksForACookie {
+protected:
+    DesktopGameOnAServerWithAnUntrustedCookie()
+        : DesktopGameOnAServerThatAsksForACookie({"-noreset"}),
+          untrustedAuthority(authorityFile("")),
+          previousAuthority(valueOf("XAUTHORITY")) {}
+    ~DesktopGameOnAServerWithAnUntrustedCookie() override {
+        std::remove(untrustedAuthority.c_str());
+    }
+
+    void SetUp() override {
+        DesktopGameOnAServerThatAsksForACookie::SetUp();
+        if (!server) {
+            return;
+        }
+        if (!processes::findOnPath("xauth")) {
+            return skipOrFailWithout("xauth is not installed (Debian package xauth)");
+        }
+        // The test's own connections, the keyboard's among them, give the trusted cookie.
+        setenv("XAUTHORITY", serverAuthority.c_str(), 1);
+        const std::string generate =
+            "xauth -f " + untrustedAuthority + " generate " + server->display() + " . untrusted";
+        ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+    }
+
+    void TearDown() override {
+        if (previousAuthority) {
+            setenv("XAUTHORITY", previousAuthority->c_str(), 1);
+        } else {
+            unsetenv("XAUTHORITY");
+        }
+    }
+
+    static std::optional<std::string> valueOf(const char* variable) {
+        const char* value = std::getenv(variable);
+        return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+    }
+
+    const std::string untrustedAuthority;
+    const std::optional<std::string> previousAuthority;
+};
+
+TEST_F(DesktopGameOnAServerWithAnUntrustedCookie, PlaysThroughTheTrustedCookieAsOnAnyOther) {
+    ASSERT_NO_FATAL_FAILURE(startGame(withAuthority(serverAuthority)));
+    pressAndRelease(arrows::left);
+    ASSERT_NO_FATAL_FAILURE(expectMove(arrows::left));
+    EXPECT_EQ(game->errorOutput(), "");
+}
+
+// In a Wayland session too, the one line is the refusal: a hint at the arrow keys would be
+// beside the point.
+struct UntrustedConnection {
+    const char* name;
+    std::optional<std::string> waylandDisplay;
+};
+
+class DesktopGameThroughAnUntrustedCookie
+    : public DesktopGameOnAServerWithAnUntrustedCookie,
+      public testing::WithParamInterface<UntrustedConnection> {};
+
+TEST_P(DesktopGameThroughAnUntrustedCookie,
+       ExitsWithStatusOneAndNoBoardAfterOneLineSayingTheServerHidesTheKeyboard) {
+    PtyProgram::Options options = withAuthority(untrustedAuthority);
+    if (GetParam().waylandDisplay) {
+        options.environment.emplace_back("WAYLAND_DISPLAY", *GetParam().waylandDisplay);
+    }
+    launchGame(options);
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1) << "still running, with no key to read";
+    EXPECT_EQ(game->output().rest(100ms), "") << "nothing on standard output";
+    const std::string errors = game->errorOutput();
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
+    const std::string named = "\"" + server->display() + "\"";
+    EXPECT_EQ(errors.rfind("tileslide: the X server of the display " + named + " ", 0), 0)
+        << errors;
+    EXPECT_TRUE(contains(errors, "ssh -X")) << errors;
+    EXPECT_TRUE(contains(errors, "ssh -Y")) << errors;
+    // The line the player's page quotes, for the display that ssh -X names there.
+    std::string quoted = lineTheReadmeQuotes("tileslide: the X server of the display ");
+    const auto nameStart = quoted.find('"');
+    ASSERT_NE(nameStart, std::string::npos) << quoted;
+    quoted.replace(nameStart, quoted.find('"', nameStart + 1) + 1 - nameStart, named);
+    EXPECT_EQ(errors, quoted + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, DesktopGameThroughAnUntrustedCookie,
+                         testing::Values(UntrustedConnection{"X11", std::nullopt},
+                                         UntrustedConnection{"WaylandNativeTerminal",
+                                                             std::string("wayland-0")}),
+                         cases::byName);
 
 // Where the game's terminal stands for it in WINDOWID.
 enum class TerminalWindow {
@@ -349,8 +466,11 @@ TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysA
     }
     ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
     EXPECT_TRUE(contains(errors, "Wayland")) << errors;
+    // What it cannot know, the compositor's setting that passes the keys on, is named.
+    EXPECT_TRUE(contains(errors, "KDE Plasma's Legacy X11 App Support")) << errors;
     EXPECT_TRUE(contains(errors, "application menu")) << errors;
     EXPECT_TRUE(contains(errors, "xterm -e tileslide")) << errors;
+    EXPECT_EQ(errors, lineTheReadmeQuotes("tileslide: this terminal is not an X11 window") + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,7 @@
 #include "Processes.hpp"
 #include "ProgramUnderTest.hpp"
 #include "PtyProgram.hpp"
+#include "ReadmeQuotes.hpp"
 #include "ScratchFolder.hpp"
 
 using namespace std::chrono_literals;
@@ -221,3 +222,11 @@ INSTANTIATE_TEST_SUITE_P(Programs, OnAScreenTheServerLacks,
                                          StartedProgram{"Launcher", launcherUnderTest,
                                                         "tileslide-xterm: "}),
                          cases::byName);
+
+// The line that the player's page quotes for a game started with no display is the game's.
+TEST(ProgramWithDisplayUnset, SaysTheLineThatTheReadmeQuotes) {
+    PtyProgram program(programUnderTest(), PtyProgram::Options{});
+    EXPECT_EQ(program.waitForExit(5s), 1);
+    EXPECT_EQ(program.errorOutput(),
+              lineTheReadmeQuotes("tileslide: cannot open the X display") + "\n");
+}
