@@ -271,8 +271,7 @@ pid_t WaylandSession::launch(const std::vector<std::string>& command,
         }
         // A test killed at its time limit runs no destructor: the session's programs end
         // with it, or else the compositor, XWayland, xterm and a polling game would run on
-        // for good.
-        // Asked for after the change of user, which clears it.
+        // for good. Asked for after the change of user, which clears it.
         if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test) {
             _exit(126);
         }
