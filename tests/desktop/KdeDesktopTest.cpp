@@ -12,6 +12,7 @@
 #include "CaseNames.hpp"
 #include "ErrorLines.hpp"
 #include "FollowedFile.hpp"
+#include "Processes.hpp"
 #include "RequiredTests.hpp"
 #include "WaylandDesktop.hpp"
 
@@ -47,6 +48,11 @@ protected:
             return skipOrFailWithout(
                 "tileslide-virtual-keyboard was built without KWin's fake input protocol "
                 "(Debian package plasma-wayland-protocols)");
+        }
+        if (!processes::findOnPath("konsole")) {
+            return skipOrFailWithout(
+                "konsole is not installed (Debian packages konsole, and qtwayland5 or "
+                "qt6-wayland for the Qt it is built with)");
         }
         WaylandDesktop::SetUp();
     }
