@@ -20,7 +20,7 @@
 
 #include "DisplayConnectionHold.hpp"
 #include "SfmlNames.hpp"
-#include "SwaySession.hpp"
+#include "WaylandSession.hpp"
 #include "XvfbServer.hpp"
 
 namespace {
@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
     const Options options(argc, argv);
     const bool wayland = options.wayland;
     std::optional<XvfbServer> xvfb;
-    std::unique_ptr<SwaySession> sway;
+    std::unique_ptr<WaylandSession> sway;
     if (wayland) {
-        sway = SwaySession::start();
+        sway = WaylandSession::start(Compositor::sway());
         if (!sway || !sway->becomeOneOfItsPrograms()) {
             std::cerr << "cannot run: "
-                      << (sway ? "cannot take on sway's user" : SwaySession::whyNotStarted())
+                      << (sway ? "cannot take on sway's user" : WaylandSession::whyNotStarted())
                       << '\n';
             return 1;
         }

@@ -18,11 +18,15 @@ build=(cmake ninja-build make g++ libsfml-dev libx11-dev)
 # tests, whether sway's X window manager has started. Building needs neither.
 play=("${build[@]}" xterm x11-utils)
 # sway with XWayland and foot make a headless Wayland desktop for the tests, and the
-# Wayland and xkbcommon libraries their virtual keyboard. make run's script is tried at the
-# prompt of each of the shells zsh, fish, busybox's ash and mksh, besides bash and dash.
+# Wayland and xkbcommon libraries their virtual keyboard. KWin makes a KDE one, with
+# Konsole, whose Qt (5 on Debian 12, 6 on 13) opens Wayland windows through the platform
+# plugin of its version, and KWin's fake input protocol for the keys. make run's script
+# is tried at the prompt of each of the shells zsh, fish, busybox's ash and mksh, besides
+# bash and dash.
 test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev libgmock-dev
     libbenchmark-dev xvfb sway xwayland foot fonts-dejavu-core libwayland-dev
-    libxkbcommon-dev pkgconf desktop-file-utils appstream zsh fish busybox mksh)
+    libxkbcommon-dev pkgconf kwin-wayland plasma-wayland-protocols konsole qtwayland5
+    qt6-wayland desktop-file-utils appstream zsh fish busybox mksh)
 # gio (libglib2.0-bin) starts the installed menu entry as a desktop does, and xmllint
 # (libxml2-utils) reads the AppStream metadata. make clean is tried in a git checkout of
 # the test's own.

@@ -123,7 +123,7 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
                                source / "Makefile");
     std::filesystem::copy_file(script, source / "desktop/play.sh");
     const std::string noteFile = inFolder("note");
-    SwaySession::Environment environment = {
+    WaylandSession::Environment environment = {
         {"SOURCE", source.string()}, {"BUILD", installed("bin")}, {"NOTE", noteFile}};
     if (GetParam().windowId) {
         environment.emplace_back("WINDOWID", *GetParam().windowId);

@@ -76,6 +76,7 @@ void KeyboardQueries::watch(unsigned keycode, Press press) {
     pressToCome = press == Press::ToCome;
     pressTaken = false;
     answers.clear();
+    answersUp.clear();
     // Whatever the server does after it has dispatched this comes after the call.
     XNoOp(control);
     XSync(control, False);
@@ -100,6 +101,28 @@ KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDown(Duration timeout) {
 
 KeyboardQueries::Outcome KeyboardQueries::waitUntilSeenDownOrNotPolled(Duration timeout) {
     const Outcome outcome = waitForTheAnswers(timeout, true);
+    stopRecording();
+    return outcome;
+}
+
+KeyboardQueries::Outcome KeyboardQueries::waitUntilAPollerKnows(Duration timeout) {
+    const auto answeredOften = [](const std::map<unsigned long, int>& byClient) {
+        return std::any_of(byClient.begin(), byClient.end(), [](const auto& client) {
+            return client.second >= answersThatShowAKeyToAPoller;
+        });
+    };
+    Outcome outcome = Outcome::NotSeen;
+    waitUntil(
+        [&] {
+            readFor(Duration(10));
+            if (answeredOften(answers)) {
+                outcome = Outcome::Seen;
+            } else if (answeredOften(answersUp)) {
+                outcome = Outcome::PressNotTaken;
+            }
+            return outcome != Outcome::NotSeen;
+        },
+        timeout, Duration::zero());
     stopRecording();
     return outcome;
 }
@@ -191,12 +214,15 @@ void KeyboardQueries::take(unsigned long client, int category, const unsigned ch
         // Only answers from the press on show it to a poller.
         pressTaken = recorded[0] == KeyPress;
         answers.clear();
+        answersUp.clear();
         lastAnswer = Clock::now();
     } else if (recorded[0] == X_Reply && length >= keymapAnswerBytes) {
         const unsigned char* keys = recorded + 8;
         const bool watchedDown = (keys[watched / 8] & (1U << (watched % 8))) != 0;
         if (watchedDown && (pressTaken || !pressToCome)) {
             ++answers[client];
+        } else if (!watchedDown) {
+            ++answersUp[client];
         }
         lastAnswer = Clock::now();
     }

@@ -52,6 +52,12 @@ public:
     // without having been answered with it down: such a client never saw the press.
     Outcome waitUntilSeenDownOrNotPolled(Duration timeout);
 
+    // For a key pressed already, which another window may have been given: waits until one
+    // client has been answered with the watched key down so many times that it has asked
+    // for that key (Seen), or with it up as many times (PressNotTaken: the server has not
+    // taken the press); NotSeen if neither comes within the timeout.
+    Outcome waitUntilAPollerKnows(Duration timeout);
+
     // Takes in one thing the server recorded: the RECORD extension's callback.
     void take(unsigned long client, int category, const unsigned char* data, unsigned long length);
 
@@ -83,6 +89,8 @@ private:
     bool pressTaken = false;
     // The answers with the watched key down, by client, counted since the watch began.
     std::map<unsigned long, int> answers;
+    // The same, with the watched key up.
+    std::map<unsigned long, int> answersUp;
     std::chrono::steady_clock::time_point lastAnswer;
 };
 

@@ -31,8 +31,16 @@ SessionKeyboard::~SessionKeyboard() {
 }
 
 std::optional<KeyboardQueries::Outcome> SessionKeyboard::pressUntilSeen(const std::string& key) {
+    return outcomeOf(ask("-W " + key));
+}
+
+std::optional<KeyboardQueries::Outcome> SessionKeyboard::whatAPollerSees(const std::string& key) {
+    return outcomeOf(ask("-A " + key));
+}
+
+std::optional<KeyboardQueries::Outcome> SessionKeyboard::outcomeOf(std::optional<int> status) {
     // The statuses that tileslide-virtual-keyboard gives a press it waits on.
-    switch (ask("-W " + key).value_or(1)) {
+    switch (status.value_or(1)) {
         case 0:
             return KeyboardQueries::Outcome::Seen;
         case 2:

@@ -26,6 +26,12 @@ public:
     // answer.
     std::optional<KeyboardQueries::Outcome> pressUntilSeen(const std::string& key);
 
+    // For a key pressed already, through press(): Seen once an X11 program that polls the
+    // keyboard has been answered with it down as often as it asks for it, PressNotTaken
+    // once with it up as often (the X server has not been given the press), NotSeen when
+    // nothing polled; nothing when the keyboard did not answer.
+    std::optional<KeyboardQueries::Outcome> whatAPollerSees(const std::string& key);
+
     // Presses the key for whichever window has the focus, of any kind, waiting for no one.
     void press(const std::string& key);
 
@@ -35,6 +41,8 @@ private:
     // Sends one step and waits for its answer: the keyboard's status for it, nothing if
     // none came.
     std::optional<int> ask(const std::string& step);
+    // What the keyboard's status for a wait on a press says.
+    static std::optional<KeyboardQueries::Outcome> outcomeOf(std::optional<int> status);
 
     SessionProgram program;
     int connection;

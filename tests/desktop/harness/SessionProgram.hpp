@@ -7,7 +7,7 @@
 
 #include "ChildProcess.hpp"
 
-// A program started in a SwaySession; it is killed, with its process group, when this is
+// A program started in a WaylandSession; it is killed, with its process group, when this is
 // destroyed.
 class SessionProgram {
 public:

@@ -3,15 +3,19 @@
 // server under the compositor, such as XWayland, then reads the same keys whichever
 // keymap it holds, its own or the one given here; wtype numbers its keys from 9 up in a
 // keymap of its own, which some XWayland versions never take on, and there 9 is Escape.
+// KWin offers no virtual keyboard: there the keys go through its fake input, as evdev
+// codes of the compositor's own keymap, whose codes the standard keymap's are too.
 //
-//   tileslide-virtual-keyboard [-s MS | -P KEY | -p KEY | -W KEY]...
+//   tileslide-virtual-keyboard [-s MS | -P KEY | -p KEY | -W KEY | -A KEY]...
 //   tileslide-virtual-keyboard -
 //
 // -s waits MS milliseconds, -P presses KEY and -p releases it, in the order given; keys are
 // named as xkb names their key symbols ("Left", "Return"). -W presses KEY and waits until
 // an X11 program polling the keyboard of the X display in DISPLAY, as the game does, has
 // seen it down; if the X server takes no press (no X11 window has the focus), or nothing
-// polls, it releases KEY and ends there, with status 2 or 3.
+// polls, it releases KEY and ends there, with status 2 or 3. -A, for KEY pressed already,
+// waits until such a program has been answered with it down (status 0) or up (status 2),
+// and ends with 3 when neither comes.
 //
 // Given -, it reads the same steps from standard input instead, one "OPTION VALUE" a line,
 // until the end of its input, and answers each on standard output once it is done: with
@@ -33,16 +37,27 @@
 
 #include "KeyboardQueries.hpp"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#ifdef TILESLIDE_FAKE_INPUT
+#include "fake-input-client-protocol.h"
+#endif
 
 namespace {
 
 struct Globals {
     wl_seat* seat = nullptr;
     zwp_virtual_keyboard_manager_v1* manager = nullptr;
+#ifdef TILESLIDE_FAKE_INPUT
+    org_kde_kwin_fake_input* fakeInput = nullptr;
+#endif
 };
 
+#ifdef TILESLIDE_FAKE_INPUT
+// The first version of KWin's fake input with keys; kwin 5.27 and 6 offer it.
+constexpr std::uint32_t fakeInputWithKeys = 4;
+#endif
+
 void announce(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-              std::uint32_t) {
+              std::uint32_t version) {
     auto* globals = static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
         globals->seat =
@@ -51,6 +66,15 @@ void announce(void* data, wl_registry* registry, std::uint32_t name, const char*
         globals->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
     }
+#ifdef TILESLIDE_FAKE_INPUT
+    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 &&
+        version >= fakeInputWithKeys) {
+        globals->fakeInput = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
+            registry, name, &org_kde_kwin_fake_input_interface, fakeInputWithKeys));
+    }
+#else
+    static_cast<void>(version);
+#endif
 }
 
 void withdraw(void*, wl_registry*, std::uint32_t) {}
@@ -104,11 +128,22 @@ int main(int argc, char** argv) {
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
-    if (globals.seat == nullptr || globals.manager == nullptr) {
-        return fail("the compositor offers no seat or no virtual keyboard");
+#ifdef TILESLIDE_FAKE_INPUT
+    if (globals.manager == nullptr && globals.fakeInput != nullptr) {
+        org_kde_kwin_fake_input_authenticate(globals.fakeInput, "tileslide-virtual-keyboard",
+                                             "types the keys of tileslide's tests");
+    }
+    const bool fakeInput = globals.manager == nullptr && globals.fakeInput != nullptr;
+#else
+    const bool fakeInput = false;
+#endif
+    if (!fakeInput && (globals.seat == nullptr || globals.manager == nullptr)) {
+        return fail("the compositor offers no seat and virtual keyboard, nor fake input");
     }
     zwp_virtual_keyboard_v1* keyboard =
-        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
+        fakeInput ? nullptr
+                  : zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager,
+                                                                            globals.seat);
 
     // The keymap that xkb's default names give: the one X servers start with too.
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -116,24 +151,34 @@ int main(int argc, char** argv) {
     if (keymap == nullptr) {
         return fail("cannot make the default keymap (is xkb-data installed?)");
     }
-    char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-    const std::size_t size = std::strlen(text) + 1;
-    const int keymapFile = memfd_create("keymap", MFD_CLOEXEC);
-    if (keymapFile < 0 || write(keymapFile, text, size) != static_cast<ssize_t>(size)) {
-        return fail("cannot hand the keymap over");
+    if (keyboard != nullptr) {
+        char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+        const std::size_t size = std::strlen(text) + 1;
+        const int keymapFile = memfd_create("keymap", MFD_CLOEXEC);
+        if (keymapFile < 0 || write(keymapFile, text, size) != static_cast<ssize_t>(size)) {
+            return fail("cannot hand the keymap over");
+        }
+        std::free(text);
+        zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymapFile,
+                                       static_cast<std::uint32_t>(size));
     }
-    std::free(text);
-    zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymapFile,
-                                   static_cast<std::uint32_t>(size));
     wl_display_roundtrip(display);
 
     const auto start = std::chrono::steady_clock::now();
     const auto send = [&](std::uint32_t code, bool pressed) {
-        const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        zwp_virtual_keyboard_v1_key(
-            keyboard, static_cast<std::uint32_t>(time.count()), code,
-            pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+        const std::uint32_t state =
+            pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED;
+#ifdef TILESLIDE_FAKE_INPUT
+        if (fakeInput) {
+            org_kde_kwin_fake_input_keyboard_key(globals.fakeInput, code, state);
+        }
+#endif
+        if (keyboard != nullptr) {
+            const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            zwp_virtual_keyboard_v1_key(keyboard, static_cast<std::uint32_t>(time.count()), code,
+                                        state);
+        }
         wl_display_flush(display);
     };
     std::unique_ptr<KeyboardQueries> queries;
@@ -146,11 +191,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         const auto code = keyCodeOf(keymap, value);
-        if ((option != "-P" && option != "-p" && option != "-W") || !code) {
+        if ((option != "-P" && option != "-p" && option != "-W" && option != "-A") || !code) {
             fail("cannot type " + option + " " + value);
             return std::nullopt;
         }
-        if (option != "-W") {
+        if (option == "-P" || option == "-p") {
             send(*code, option == "-P");
             return 0;
         }
@@ -164,6 +209,10 @@ int main(int argc, char** argv) {
             return std::nullopt;
         }
         // The X server numbers its keys 8 above the compositor's.
+        if (option == "-A") {
+            queries->watch(*code + 8, KeyboardQueries::Press::AlreadyMade);
+            return statusOf(queries->waitUntilAPollerKnows(pressTakenWithin));
+        }
         queries->watch(*code + 8, KeyboardQueries::Press::ToCome);
         send(*code, true);
         const int status = statusOf(queries->waitUntilSeenDownOrNotPolled(pressTakenWithin));
@@ -190,11 +239,23 @@ int main(int argc, char** argv) {
         }
     }
     wl_display_roundtrip(display);
-    zwp_virtual_keyboard_v1_destroy(keyboard);
+    if (keyboard != nullptr) {
+        zwp_virtual_keyboard_v1_destroy(keyboard);
+    }
     wl_display_roundtrip(display);
     // Freed, so that under the leak checker the status is still the typing's own.
-    zwp_virtual_keyboard_manager_v1_destroy(globals.manager);
-    wl_seat_destroy(globals.seat);
+    if (globals.manager != nullptr) {
+        zwp_virtual_keyboard_manager_v1_destroy(globals.manager);
+    }
+#ifdef TILESLIDE_FAKE_INPUT
+    if (globals.fakeInput != nullptr) {
+        // The proxy alone: version 4, which is bound, has no request that destroys it.
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(globals.fakeInput));
+    }
+#endif
+    if (globals.seat != nullptr) {
+        wl_seat_destroy(globals.seat);
+    }
     wl_registry_destroy(registry);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);

@@ -24,10 +24,12 @@ constexpr auto pauseAfter = shortPress;
 
 }  // namespace
 
+WaylandDesktop::WaylandDesktop(Compositor compositor) : compositor(std::move(compositor)) {}
+
 void WaylandDesktop::SetUp() {
-    session = SwaySession::start(TILESLIDE_VIRTUAL_KEYBOARD);
+    session = WaylandSession::start(compositor, TILESLIDE_VIRTUAL_KEYBOARD);
     if (!session) {
-        return skipOrFailWithout(SwaySession::whyNotStarted());
+        return skipOrFailWithout(WaylandSession::whyNotStarted());
     }
 }
 
@@ -38,7 +40,7 @@ void WaylandDesktop::TearDown() {
 }
 
 void WaylandDesktop::startGame(const std::vector<std::string>& launcher,
-                               const SwaySession::Environment& environment,
+                               const WaylandSession::Environment& environment,
                                const std::function<void()>& whenLaunched) {
     std::string log;
     SessionProgram started = startUntilShown(launcher, environment, whenLaunched, log);
@@ -88,9 +90,22 @@ void WaylandDesktop::type(const std::vector<std::string>& keys) {
     }
 }
 
+void WaylandDesktop::holdWhile(const std::string& key, const std::function<void()>& whileHeld) {
+    keyboard().press(key);
+    whileHeld();
+    releaseAfterTheHold(key);
+}
+
+std::optional<KeyboardQueries::Outcome> WaylandDesktop::whatTheGameSees(const std::string& key) {
+    return keyboard().whatAPollerSees(key);
+}
+
 void WaylandDesktop::closeTheGamesWindow() {
-    SessionProgram closing = session->run({"swaymsg", "[instance=tileslide] kill"});
-    EXPECT_EQ(closing.waitForExit(10s), 0) << "swaymsg did not ask the window to close";
+    const auto& command = session->compositor().closesTheGamesWindow();
+    ASSERT_FALSE(command.empty()) << "the tests know no way to close a window on "
+                                  << session->compositor().name();
+    SessionProgram closing = session->run(command);
+    EXPECT_EQ(closing.waitForExit(10s), 0) << command.front() << " did not ask the window to close";
 }
 
 std::string WaylandDesktop::installed(const std::string& file) {
@@ -109,7 +124,7 @@ std::string WaylandDesktop::inFolder(const std::string& name) const {
     return session->folder() + "/" + name;
 }
 
-SwaySession::Environment WaylandDesktop::xtermLoggingTo(const std::string& log) const {
+WaylandSession::Environment WaylandDesktop::xtermLoggingTo(const std::string& log) const {
     const std::string resources = log + ".resources";
     std::ofstream(resources) << "*logging: true\n*logFile: " << log << "\n";
     // A copy of the guard in the session's folder, which its user can read: the build's
@@ -123,7 +138,7 @@ SwaySession::Environment WaylandDesktop::xtermLoggingTo(const std::string& log) 
 }
 
 SessionProgram WaylandDesktop::startUntilShown(const std::vector<std::string>& launcher,
-                                               const SwaySession::Environment& environment,
+                                               const WaylandSession::Environment& environment,
                                                const std::function<void()>& whenLaunched,
                                                std::string& log) {
     // Under load, sway 1.10 at times never shows a new X11 window: XWayland's window
@@ -131,7 +146,7 @@ SessionProgram WaylandDesktop::startUntilShown(const std::vector<std::string>& l
     // then ended and started again, with a log of the new attempt's own.
     for (int attempt = 0;; ++attempt) {
         log = inFolder("xterm-" + std::to_string(attempt) + ".log");
-        SwaySession::Environment variables = xtermLoggingTo(log);
+        WaylandSession::Environment variables = xtermLoggingTo(log);
         variables.emplace_back("TILESLIDE", installed("bin/tileslide"));
         variables.insert(variables.end(), environment.begin(), environment.end());
         SessionProgram started = session->run(launcher, variables);
@@ -149,7 +164,8 @@ SessionProgram WaylandDesktop::startUntilShown(const std::vector<std::string>& l
         if (windowShown || attempt == 2) {
             return started;
         }
-        std::cout << "sway showed no window of the X11 program; it is started again\n";
+        std::cout << session->compositor().name()
+                  << " showed no window of the X11 program; it is started again\n";
     }
 }
 
