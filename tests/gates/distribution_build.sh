@@ -11,7 +11,7 @@
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 check=${1:?usage: distribution_build.sh CHECK-DISTRIBUTION-BUILD}
-source "$(dirname "$0")/verdicts.sh"
+source "$(dirname "$0")/../lib/verdicts.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,7 +7,7 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
 source "${1:?usage: games_played.sh PACKAGE-GATES}"
-source "$(dirname "$0")/verdicts.sh"
+source "$(dirname "$0")/../lib/verdicts.sh"
 
 # What GoogleTest prints at the end of a run of the given tests, passed or skipped.
 runEnd() {

@@ -7,7 +7,7 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
 source "${1:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}"
-source "$(dirname "$0")/verdicts.sh"
+source "$(dirname "$0")/../lib/verdicts.sh"
 compiler=${2:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}
 
 work=$(mktemp -d)

@@ -8,7 +8,7 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
 source "${1:?usage: purge.sh PACKAGE-GATES}"
-source "$(dirname "$0")/verdicts.sh"
+source "$(dirname "$0")/../lib/verdicts.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -9,7 +9,7 @@
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 check=${1:?usage: reproducible.sh CHECK-REPRODUCIBLE}
-source "$(dirname "$0")/verdicts.sh"
+source "$(dirname "$0")/../lib/verdicts.sh"
 
 # The small project's makes see nothing of the make that runs this test.
 unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR

@@ -14,7 +14,7 @@ set -euo pipefail
 check=$1
 cmake=$2
 ctest=$3
-source "$(dirname "$0")/verdicts.sh"
+source "$(dirname "$0")/../lib/verdicts.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tileslide required tests.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -26,8 +26,8 @@ mkdir -p "$work" "$logs"
 
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
-# shellcheck source=SCRIPTDIR/throwaway_checkout.sh
-. "$(dirname "$0")/throwaway_checkout.sh"
+# shellcheck source=SCRIPTDIR/../lib/throwaway-checkout.sh
+. "$(dirname "$0")/../lib/throwaway-checkout.sh"
 # shellcheck source=SCRIPTDIR/../lib/plain-make.sh
 . "$(dirname "$0")/../lib/plain-make.sh"
 

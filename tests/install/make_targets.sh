@@ -37,8 +37,8 @@ build="$work/build dir"
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
 
-# shellcheck source=SCRIPTDIR/build_lock.sh
-. "$(dirname "$0")/build_lock.sh"
+# shellcheck source=SCRIPTDIR/../lib/build-lock.sh
+. "$(dirname "$0")/../lib/build-lock.sh"
 # shellcheck source=SCRIPTDIR/../lib/plain-make.sh
 . "$(dirname "$0")/../lib/plain-make.sh"
 
