@@ -8,10 +8,11 @@
 #   distcheck.sh DISTCHECK MAKE-DIST
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-distcheck=${1:?usage: distcheck.sh DISTCHECK MAKE-DIST}
-makeDist=${2:?usage: distcheck.sh DISTCHECK MAKE-DIST}
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
+(($# == 2)) || usage "DISTCHECK MAKE-DIST"
+distcheck=$1
+makeDist=$2
 
 work=$(mktemp -d)
 trap 'chmod -R u+w -- "$work"; rm -rf -- "$work"' EXIT

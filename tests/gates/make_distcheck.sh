@@ -9,9 +9,10 @@
 #
 #   make_distcheck.sh SOURCE_DIR
 set -euo pipefail
-source=${1:?usage: make_distcheck.sh SOURCE_DIR}
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
+(($# == 1)) || usage "SOURCE_DIR"
+source=$1
 # shellcheck source=SCRIPTDIR/../lib/throwaway-checkout.sh
 source "$(dirname "$0")/../lib/throwaway-checkout.sh"
 # shellcheck source=SCRIPTDIR/../lib/plain-make.sh

@@ -6,17 +6,13 @@
 #
 #   package_modes.sh SOURCE_DIR MAKE
 set -euo pipefail
-if (($# != 2)); then
-    echo "usage: package_modes.sh SOURCE_DIR MAKE" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 2)) || usage "SOURCE_DIR MAKE"
 source=$1
 make=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 # With nothing of the make that runs this test, and no package installed.
 build="$work/build dir"

@@ -8,8 +8,9 @@
 #   reproducible.sh CHECK-REPRODUCIBLE
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-check=${1:?usage: reproducible.sh CHECK-REPRODUCIBLE}
 source "$(dirname "$0")/../lib/verdicts.sh"
+(($# == 1)) || usage "CHECK-REPRODUCIBLE"
+check=$1
 
 # The small project's makes see nothing of the make that runs this test.
 unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR

@@ -10,10 +10,9 @@
 #
 #   configure_options.sh CMAKE CTEST SOURCE_DIR GENERATOR CXX_COMPILER
 set -euo pipefail
-if (($# != 5)); then
-    echo "usage: configure_options.sh CMAKE CTEST SOURCE_DIR GENERATOR CXX_COMPILER" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 5)) || usage "CMAKE CTEST SOURCE_DIR GENERATOR CXX_COMPILER"
 cmake=$1
 ctest=$2
 source=$3
@@ -22,9 +21,6 @@ compiler=$5
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 build="$tmp/build folder"
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 # Configures the build folder with the arguments given; sets `output` to what it says.
 configure() {

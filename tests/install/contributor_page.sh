@@ -7,17 +7,13 @@
 #
 #   contributor_page.sh HACKING.md MAKEFILE-FOLDER CTEST BUILD-FOLDER
 set -euo pipefail
-if (($# != 4)); then
-    echo "usage: contributor_page.sh HACKING.md MAKEFILE-FOLDER CTEST BUILD-FOLDER" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 4)) || usage "HACKING.md MAKEFILE-FOLDER CTEST BUILD-FOLDER"
 page=$1
 makefileFolder=$2
 ctest=$3
 build=$4
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 # sameLists WHAT EXPECTED-FROM EXPECTED FOUND-IN FOUND: one failure for each line of
 # EXPECTED that FOUND lacks, and for each line of FOUND that EXPECTED lacks.

@@ -11,9 +11,10 @@
 #
 #   make_dist.sh SOURCE_DIR
 set -euo pipefail
-source=${1:?usage: make_dist.sh SOURCE_DIR}
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
+(($# == 1)) || usage "SOURCE_DIR"
+source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The makes see nothing of the make that runs this test.

@@ -20,10 +20,9 @@
 #
 #   make_targets.sh SOURCE_DIR CMAKE CTEST
 set -euo pipefail
-if (($# != 3)); then
-    echo "usage: make_targets.sh SOURCE_DIR CMAKE CTEST" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 3)) || usage "SOURCE_DIR CMAKE CTEST"
 source=$1
 realCmake=$2
 realCtest=$3
@@ -34,13 +33,10 @@ calls="$work/calls"
 statuses="$work/dpkg statuses"
 build="$work/build dir"
 
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
-
 # shellcheck source=SCRIPTDIR/../lib/build-lock.sh
-. "$(dirname "$0")/../lib/build-lock.sh"
+source "$(dirname "$0")/../lib/build-lock.sh"
 # shellcheck source=SCRIPTDIR/../lib/plain-make.sh
-. "$(dirname "$0")/../lib/plain-make.sh"
+source "$(dirname "$0")/../lib/plain-make.sh"
 
 # --- The stand-ins ---
 
