@@ -9,6 +9,8 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
+# shellcheck source=SCRIPTDIR/../lib/plain-make.sh
+source "$(dirname "$0")/../lib/plain-make.sh"
 (($# == 4)) || usage "HACKING.md MAKEFILE-FOLDER CTEST BUILD-FOLDER"
 page=$1
 makefileFolder=$2
@@ -39,8 +41,7 @@ section() {
 
 # make help gives one target a line, `make TARGET` (or `make` alone) and then its
 # description after two spaces or more.
-help=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -s -C "$makefileFolder" \
-    help) || fail "make help failed"
+help=$(plainMake -s -C "$makefileFolder" help) || fail "make help failed"
 helpTargets=$(sed -n -E 's/^(make( [a-z][a-z-]*)?)( {2,}.*)?$/\1/p' <<<"$help")
 [[ -n $helpTargets ]] || fail "make help lists no target: $help"
 # The section's own text up to its first subsection: the targets shown as commands in its
