@@ -119,11 +119,7 @@ done
 # stand-ins for make and the other scripts: the host check runs make test in a clone of the
 # project whose path holds a space, as a player's checkout may, and fails when it fails.
 if ! command -v git >/dev/null 2>&1; then
-    if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
-        fail "git is missing, so the host check's clone is not tried"
-    else
-        echo "git is missing: the host check's clone is not tried"
-    fi
+    skipOrFailWithout "git is missing (Debian package git): the host check's clone is not tried"
 else
     project="$work/project"
     mkdir -p "$project/.ci" "$project/scripts/lib"

@@ -63,15 +63,10 @@ ctestLabels=$("$ctest" --test-dir "$build" --print-labels 2>&1 | sed -n 's/^  \(
 # shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
 pageLabels=$(section "## Tests" | sed -n 's/^| `\([^`]*\)` |.*/\1/p')
 [[ -n $pageLabels ]] || fail "$page's Tests section has no table of labels"
-if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
-    sameLists label "CTest" "$ctestLabels" "$page's table of the tests" "$pageLabels"
-else
-    sameLists label "CTest" "$ctestLabels" "$page's table of the tests" \
-        "$(grep -xF -f <(echo "$ctestLabels") <<<"$pageLabels" || true)"
-    for label in $(comm -13 <(sort -u <<<"$ctestLabels") <(sort -u <<<"$pageLabels")); do
-        echo "no test of this build has the label $label, which $page gives: not judged," \
-            "since TILESLIDE_REQUIRE_ALL_TESTS is not ON"
-    done
-fi
+sameLists label "CTest" "$ctestLabels" "$page's table of the tests" \
+    "$(grep -xF -f <(echo "$ctestLabels") <<<"$pageLabels" || true)"
+for label in $(comm -13 <(sort -u <<<"$ctestLabels") <(sort -u <<<"$pageLabels")); do
+    skipOrFailWithout "no test of this build has the label $label, which $page gives"
+done
 
 endChecks "the contributor's page: every target and label as the build has them"

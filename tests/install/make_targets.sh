@@ -318,11 +318,7 @@ done
 
 # make configures for Ninja, which a distribution's plain CMake build may not have.
 if ! command -v ninja >/dev/null 2>&1; then
-    if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
-        fail "ninja is missing, so ctest after make is not tried"
-    else
-        echo "ninja is missing: ctest after make is not tried"
-    fi
+    skipOrFailWithout "ninja is missing (Debian package ninja-build): ctest after make is not tried"
 elif ! STUB_CONFIGURE_WITH=$realCmake runMake NO_SETUP=1 >"$work/make.log" 2>&1; then
     fail "make with CMake configuring failed: $(tail -5 "$work/make.log")"
 elif "$realCtest" --test-dir "$build" -L unit --output-on-failure >"$work/ctest.log" 2>&1; then
