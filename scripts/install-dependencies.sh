@@ -33,6 +33,9 @@ test=("${play[@]}" binutils clang-format groff-base libxtst-dev libgtest-dev lib
 test+=(libglib2.0-bin libxml2-utils git)
 # xauth asks the tests' Xvfb for an untrusted cookie, as ssh -X has it ask for one.
 test+=(xauth)
+# The package check's judgements are tested with Debian's own tools, and make package
+# under a strict umask with the tools that it packages with.
+test+=(dpkg-dev file lintian devscripts)
 # The package depends on xterm, which the fresh system it is tried on installs with it.
 package=("${build[@]}" dpkg-dev file lintian devscripts debootstrap git)
 ci=("${test[@]}" "${package[@]}" clang)

@@ -10,7 +10,10 @@
 #   ci_run.sh CI-RUN
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-ciRun=${1:?usage: ci_run.sh CI-RUN}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 1)) || usage "CI-RUN"
+ciRun=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,9 +33,6 @@ echo "stub check $1 ends with status $2"
 exit "$2"
 STUB
 chmod +x "$work/bin/stub-check"
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 # Side by side (1) or one by one (0) | the checks, as name=status | the status CI's script
 # must end with | the summary it must give. One by one, each check's output goes through
@@ -119,11 +119,7 @@ done
 # stand-ins for make and the other scripts: the host check runs make test in a clone of the
 # project whose path holds a space, as a player's checkout may, and fails when it fails.
 if ! command -v git >/dev/null 2>&1; then
-    if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
-        fail "git is missing, so the host check's clone is not tried"
-    else
-        echo "git is missing: the host check's clone is not tried"
-    fi
+    skipOrFailWithout "git is missing (Debian package git): the host check's clone is not tried"
 else
     project="$work/project"
     mkdir -p "$project/.ci" "$project/scripts/lib"

@@ -6,9 +6,10 @@
 #   development_packages.sh PACKAGE-GATES
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/../lib/verdicts.sh"
+(($# == 1)) || usage "PACKAGE-GATES"
 # shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
-source "${1:?usage: development_packages.sh PACKAGE-GATES}"
-source "$(dirname "$0")/verdicts.sh"
+source "$1"
 
 # What a player's install of the game brings on Debian 13, none of which is for building.
 runtime="gcc-14-base libgcc-s1 libsfml-window3.0 libstdc++6 libx11-6 libxdmcp6 xterm"

@@ -8,10 +8,13 @@
 #   distcheck.sh DISTCHECK MAKE-DIST
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-distcheck=${1:?usage: distcheck.sh DISTCHECK MAKE-DIST}
-makeDist=${2:?usage: distcheck.sh DISTCHECK MAKE-DIST}
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
+# shellcheck source=SCRIPTDIR/../lib/plain-make.sh
+source "$(dirname "$0")/../lib/plain-make.sh"
+(($# == 2)) || usage "DISTCHECK MAKE-DIST"
+distcheck=$1
+makeDist=$2
 
 work=$(mktemp -d)
 trap 'chmod -R u+w -- "$work"; rm -rf -- "$work"' EXIT
@@ -51,7 +54,7 @@ tarballWith() {
     local fault=$1 project="$work/project with $1"
     writeProject "$project"
     [[ $fault == none ]] || touch "$project/$fault"
-    make --no-print-directory -C "$project" dist BUILD_DIR="$work/build of $fault" >/dev/null
+    plainMake -C "$project" dist BUILD_DIR="$work/build of $fault" >/dev/null
     echo "$work/build of $fault/tiny-1.0.tar.gz"
 }
 
@@ -60,7 +63,7 @@ tarballWith() {
 # last line; or, with no REASON, passes.
 expectJudgement() {
     local reason=$1 what=$2 status=0 output
-    output=$(env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS "$distcheck" "$3" 2>&1) || status=$?
+    output=$(env "${withoutMakeSettings[@]}" "$distcheck" "$3" 2>&1) || status=$?
     if [[ -z $reason ]]; then
         ((status == 0)) || fail "$what: judged to fail, not to pass, with this said:"$'\n'"$output"
     elif ((status == 0)); then

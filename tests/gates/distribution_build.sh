@@ -10,8 +10,9 @@
 #   distribution_build.sh CHECK-DISTRIBUTION-BUILD
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-check=${1:?usage: distribution_build.sh CHECK-DISTRIBUTION-BUILD}
-source "$(dirname "$0")/verdicts.sh"
+source "$(dirname "$0")/../lib/verdicts.sh"
+(($# == 1)) || usage "CHECK-DISTRIBUTION-BUILD"
+check=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,15 +7,12 @@
 #   doc_checks.sh CONTRIBUTOR-PAGE-CHECK MANUAL-PAGE-CHECK SOURCE-DIR
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-if (($# != 3)); then
-    echo "usage: doc_checks.sh CONTRIBUTOR-PAGE-CHECK MANUAL-PAGE-CHECK SOURCE-DIR" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 3)) || usage "CONTRIBUTOR-PAGE-CHECK MANUAL-PAGE-CHECK SOURCE-DIR"
 contributorPageCheck=$1
 manualPageCheck=$2
 source=$3
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -13,7 +13,10 @@
 #
 #   fresh_system.sh TEST-ON-DEBIAN
 set -euo pipefail
-testOnDebian=${1:?usage: fresh_system.sh TEST-ON-DEBIAN}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 1)) || usage "TEST-ON-DEBIAN"
+testOnDebian=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,9 +25,6 @@ calls=$work/calls
 # The mount points that the stand-ins hold mounted, one a line, and those made slaves.
 mounts=$work/mounts
 slaves=$work/slaves
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 # --- The stand-ins ---
 

@@ -5,9 +5,10 @@
 #   games_played.sh PACKAGE-GATES
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/../lib/verdicts.sh"
+(($# == 1)) || usage "PACKAGE-GATES"
 # shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
-source "${1:?usage: games_played.sh PACKAGE-GATES}"
-source "$(dirname "$0")/verdicts.sh"
+source "$1"
 
 # What GoogleTest prints at the end of a run of the given tests, passed or skipped.
 runEnd() {

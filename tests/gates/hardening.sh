@@ -5,10 +5,11 @@
 #   hardening.sh PACKAGE-GATES C++-COMPILER
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/../lib/verdicts.sh"
+(($# == 2)) || usage "PACKAGE-GATES C++-COMPILER"
 # shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
-source "${1:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}"
-source "$(dirname "$0")/verdicts.sh"
-compiler=${2:?usage: hardening.sh PACKAGE-GATES C++-COMPILER}
+source "$1"
+compiler=$2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

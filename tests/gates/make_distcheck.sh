@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make distcheck typed at a prompt, in throwaway checkouts of a small project (see
-# tests/install/throwaway_checkout.sh) with the project's own Makefile and scripts, and
+# tests/lib/throwaway-checkout.sh) with the project's own Makefile and scripts, and
 # CMake and CTest for real: it passes on a sound project, every build of whose unpacked
 # tarball stays out of that read-only source, and it fails, saying why, on a project whose
 # tests fail. Either way, it writes nothing into the checkout. Root writes into the
@@ -9,11 +9,12 @@
 #
 #   make_distcheck.sh SOURCE_DIR
 set -euo pipefail
-source=${1:?usage: make_distcheck.sh SOURCE_DIR}
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
-# shellcheck source=SCRIPTDIR/../install/throwaway_checkout.sh
-source "$(dirname "$0")/../install/throwaway_checkout.sh"
+(($# == 1)) || usage "SOURCE_DIR"
+source=$1
+# shellcheck source=SCRIPTDIR/../lib/throwaway-checkout.sh
+source "$(dirname "$0")/../lib/throwaway-checkout.sh"
 # shellcheck source=SCRIPTDIR/../lib/plain-make.sh
 source "$(dirname "$0")/../lib/plain-make.sh"
 

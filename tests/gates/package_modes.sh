@@ -4,25 +4,21 @@
 # and every file readable by everyone, since dpkg installs them as the package gives them,
 # and a folder that only root can enter hides the game from its players.
 #
-#   package_modes.sh SOURCE_DIR MAKE
+#   package_modes.sh SOURCE_DIR
 set -euo pipefail
-if (($# != 2)); then
-    echo "usage: package_modes.sh SOURCE_DIR MAKE" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+# shellcheck source=SCRIPTDIR/../lib/plain-make.sh
+source "$(dirname "$0")/../lib/plain-make.sh"
+(($# == 1)) || usage "SOURCE_DIR"
 source=$1
-make=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
-
 # With nothing of the make that runs this test, and no package installed.
 build="$work/build dir"
-if ! (umask 077 && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL "$make" --no-print-directory \
-    -C "$source" package NO_SETUP=1 JOBS=2 BUILD_DIR="$build" PACKAGE_DIR="$build/package") \
-    >"$work/make.log" 2>&1; then
+if ! (umask 077 && plainMake -C "$source" package NO_SETUP=1 JOBS=2 BUILD_DIR="$build" \
+    PACKAGE_DIR="$build/package") >"$work/make.log" 2>&1; then
     tail -n 30 "$work/make.log"
     echo "make package under umask 077 failed"
     exit 1

@@ -8,16 +8,16 @@
 #   reproducible.sh CHECK-REPRODUCIBLE
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-check=${1:?usage: reproducible.sh CHECK-REPRODUCIBLE}
-source "$(dirname "$0")/verdicts.sh"
+source "$(dirname "$0")/../lib/verdicts.sh"
+source "$(dirname "$0")/../lib/plain-make.sh"
+(($# == 1)) || usage "CHECK-REPRODUCIBLE"
+check=$1
 
-# The small project's makes see nothing of the make that runs this test.
-unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The small project is built as in a shell of its own: the build folder and the make flags
 # of whatever runs this test, make test with its BUILD_DIR among them, are not its.
-unset BUILD_DIR MAKEFLAGS MFLAGS MAKELEVEL
+unset "${makeSettings[@]}"
 # As in CI, where uncommitted changes fail the check instead of skipping it.
 checkAsInCi() {
     CI=true "$check" "$@"

@@ -7,14 +7,11 @@
 #   required_tests.sh TEST-ENVIRONMENT-SCRIPT CMAKE CTEST
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
-[[ $# -eq 3 ]] || {
-    echo "usage: $0 TEST-ENVIRONMENT-SCRIPT CMAKE CTEST" >&2
-    exit 2
-}
+source "$(dirname "$0")/../lib/verdicts.sh"
+(($# == 3)) || usage "TEST-ENVIRONMENT-SCRIPT CMAKE CTEST"
 check=$1
 cmake=$2
 ctest=$3
-source "$(dirname "$0")/verdicts.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tileslide required tests.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

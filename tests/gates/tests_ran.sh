@@ -6,9 +6,10 @@
 #   tests_ran.sh PACKAGE-GATES
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+source "$(dirname "$0")/../lib/verdicts.sh"
+(($# == 1)) || usage "PACKAGE-GATES"
 # shellcheck source=SCRIPTDIR/../../scripts/lib/package-gates.sh
-source "${1:?usage: tests_ran.sh PACKAGE-GATES}"
-source "$(dirname "$0")/verdicts.sh"
+source "$1"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

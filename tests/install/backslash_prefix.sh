@@ -5,13 +5,13 @@
 #
 #   backslash_prefix.sh CMAKE BUILD_DIR
 set -euo pipefail
-cmake=${1:?usage: backslash_prefix.sh CMAKE BUILD_DIR}
-build=${2:?usage: backslash_prefix.sh CMAKE BUILD_DIR}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
+(($# == 2)) || usage "CMAKE BUILD_DIR"
+cmake=$1
+build=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
 # Each install: its DESTDIR | its prefix.
 for install in "|$tmp/back\\slash" "$tmp/stage\\one|/usr"; do

@@ -6,14 +6,16 @@
 # - BUILD_TESTING=ON on the same folder later: the tests are back;
 # - an explicit TILESLIDE_BUILD_TESTS=ON wins over BUILD_TESTING=OFF, and then asks for
 #   GoogleTest;
-# - every test tool found missing is named with the packages that bring it.
+# - every test tool found missing is named with the packages that bring it;
+# - where every test must run (TILESLIDE_REQUIRE_ALL_TESTS=ON), a tool that a shell test
+#   requires and make test installs, found missing, stops the configure, naming the tool,
+#   its package and the test; one that only make package installs leaves its test out.
 #
 #   configure_options.sh CMAKE CTEST SOURCE_DIR GENERATOR CXX_COMPILER
 set -euo pipefail
-if (($# != 5)); then
-    echo "usage: configure_options.sh CMAKE CTEST SOURCE_DIR GENERATOR CXX_COMPILER" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 5)) || usage "CMAKE CTEST SOURCE_DIR GENERATOR CXX_COMPILER"
 cmake=$1
 ctest=$2
 source=$3
@@ -23,13 +25,22 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 build="$tmp/build folder"
 
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
-
 # Configures the build folder with the arguments given; sets `output` to what it says.
 configure() {
     output=$("$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
         -DTILESLIDE_REQUIRE_ALL_TESTS=OFF "$@" 2>&1)
+}
+
+# Configures where every test must run, with the arguments given. When the configure stops,
+# sets `stoppedFor` to the missing tool it names, as "but TOOL, for ... is missing (...)",
+# or to nothing when it names none.
+configureRequiringAll() {
+    stoppedFor=
+    configure -DTILESLIDE_REQUIRE_ALL_TESTS=ON "$@" && return 0
+    flat=$(tr -s ' \n' '  ' <<<"$output")
+    stoppedFor=$(grep -oE 'TILESLIDE_REQUIRE_ALL_TESTS is ON, but [^(]* is missing \([^)]*\)' \
+        <<<"$flat" | sed 's/^TILESLIDE_REQUIRE_ALL_TESTS is ON, //' || true)
+    return 1
 }
 
 # Sets `count` to the number of tests that CTest knows of in the build folder.
@@ -77,6 +88,32 @@ if configure -DBUILD_TESTING=OFF -DTILESLIDE_BUILD_TESTS=ON -DCMAKE_DISABLE_FIND
     fail "TILESLIDE_BUILD_TESTS=ON with BUILD_TESTING=OFF builds no test: it configures without GoogleTest"
 elif ! grep -q GTest <<<"$output"; then
     fail "TILESLIDE_BUILD_TESTS=ON without GoogleTest fails, but not for GoogleTest: $output"
+fi
+
+# Each tool is taken for missing by its variable set empty, as a configure may set it.
+rm -rf "$build"
+if configureRequiringAll -DGIT=; then
+    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON configures with git taken for missing"
+elif [[ -z $stoppedFor ]]; then
+    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without git fails, naming no missing tool: $output"
+elif [[ $stoppedFor != "but git, for the test "*", is missing (Debian package git)" ]]; then
+    skipOrFailWithout "the configure stops first for another tool, $stoppedFor"
+fi
+
+rm -rf "$build"
+lintianTest=PackageCheckRejectsLintianWarnings
+if configureRequiringAll -DLINTIAN=; then
+    flat=$(tr -s ' \n' '  ' <<<"$output")
+    grep -qF "lintian, for the test $lintianTest, is missing (Debian package lintian, which" \
+        <<<"$flat" || fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without lintian does not name it: $output"
+    if "$ctest" --test-dir "$build" -N | grep -qw "$lintianTest"; then
+        fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without lintian registers $lintianTest"
+    fi
+elif [[ -z $stoppedFor || $stoppedFor == "but lintian,"* ]]; then
+    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without lintian, which only make package installs," \
+        "does not configure: $output"
+else
+    skipOrFailWithout "the configure stops first for another tool, $stoppedFor"
 fi
 
 endChecks "configure options: all checks passed"

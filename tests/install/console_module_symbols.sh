@@ -3,14 +3,14 @@
 # console controller and nothing of the game or the board, and takes the game, the
 # console output and the keyboard query from whatever it is linked with.
 set -euo pipefail
-module=${1:?usage: console_module_symbols.sh tileslide-console.o}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 1)) || usage "tileslide-console.o"
+module=$1
 
 defined=$(nm -C --defined-only "$module")
 undefined=$(nm -C -u "$module")
 undefinedMangled=$(nm -u "$module")
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 expect_defined() {
     grep -qF -- " T $1" <<<"$defined" || fail "$module does not define $1"

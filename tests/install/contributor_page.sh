@@ -7,17 +7,15 @@
 #
 #   contributor_page.sh HACKING.md MAKEFILE-FOLDER CTEST BUILD-FOLDER
 set -euo pipefail
-if (($# != 4)); then
-    echo "usage: contributor_page.sh HACKING.md MAKEFILE-FOLDER CTEST BUILD-FOLDER" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+# shellcheck source=SCRIPTDIR/../lib/plain-make.sh
+source "$(dirname "$0")/../lib/plain-make.sh"
+(($# == 4)) || usage "HACKING.md MAKEFILE-FOLDER CTEST BUILD-FOLDER"
 page=$1
 makefileFolder=$2
 ctest=$3
 build=$4
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 # sameLists WHAT EXPECTED-FROM EXPECTED FOUND-IN FOUND: one failure for each line of
 # EXPECTED that FOUND lacks, and for each line of FOUND that EXPECTED lacks.
@@ -43,8 +41,7 @@ section() {
 
 # make help gives one target a line, `make TARGET` (or `make` alone) and then its
 # description after two spaces or more.
-help=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -s -C "$makefileFolder" \
-    help) || fail "make help failed"
+help=$(plainMake -s -C "$makefileFolder" help) || fail "make help failed"
 helpTargets=$(sed -n -E 's/^(make( [a-z][a-z-]*)?)( {2,}.*)?$/\1/p' <<<"$help")
 [[ -n $helpTargets ]] || fail "make help lists no target: $help"
 # The section's own text up to its first subsection: the targets shown as commands in its
@@ -66,15 +63,10 @@ ctestLabels=$("$ctest" --test-dir "$build" --print-labels 2>&1 | sed -n 's/^  \(
 # shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
 pageLabels=$(section "## Tests" | sed -n 's/^| `\([^`]*\)` |.*/\1/p')
 [[ -n $pageLabels ]] || fail "$page's Tests section has no table of labels"
-if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
-    sameLists label "CTest" "$ctestLabels" "$page's table of the tests" "$pageLabels"
-else
-    sameLists label "CTest" "$ctestLabels" "$page's table of the tests" \
-        "$(grep -xF -f <(echo "$ctestLabels") <<<"$pageLabels" || true)"
-    for label in $(comm -13 <(sort -u <<<"$ctestLabels") <(sort -u <<<"$pageLabels")); do
-        echo "no test of this build has the label $label, which $page gives: not judged," \
-            "since TILESLIDE_REQUIRE_ALL_TESTS is not ON"
-    done
-fi
+sameLists label "CTest" "$ctestLabels" "$page's table of the tests" \
+    "$(grep -xF -f <(echo "$ctestLabels") <<<"$pageLabels" || true)"
+for label in $(comm -13 <(sort -u <<<"$ctestLabels") <(sort -u <<<"$pageLabels")); do
+    skipOrFailWithout "no test of this build has the label $label, which $page gives"
+done
 
 endChecks "the contributor's page: every target and label as the build has them"

@@ -19,10 +19,9 @@
 # BINDIR and DATADIR are the build's install folders (TILESLIDE_INSTALL_BINDIR and
 # CMAKE_INSTALL_DATADIR), VERSION the project's version.
 set -euo pipefail
-if (($# != 5)); then
-    echo "usage: desktop_files.sh CMAKE BUILD_DIR BINDIR DATADIR VERSION" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 5)) || usage "CMAKE BUILD_DIR BINDIR DATADIR VERSION"
 cmake=$1
 build=$2
 bindir=$3
@@ -43,9 +42,6 @@ unset DESTDIR
 desktopEntryScript=$(cd "$(dirname "$0")/../../cmake" && pwd)/DesktopEntry.cmake
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 # --- Reading a desktop entry as the Desktop Entry spec reads it ---
 

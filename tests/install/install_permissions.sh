@@ -5,17 +5,13 @@
 #
 #   install_permissions.sh CMAKE BUILD_DIR
 set -euo pipefail
-if (($# != 2)); then
-    echo "usage: install_permissions.sh CMAKE BUILD_DIR" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 2)) || usage "CMAKE BUILD_DIR"
 cmake=$1
 build=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
 
 # The stage is the test's own and open; what the install makes in it is what is checked.
 chmod 0755 "$stage"

@@ -13,8 +13,11 @@
 #
 #   make_clean.sh SOURCE_DIR CMAKE
 set -euo pipefail
-source=${1:?usage: make_clean.sh SOURCE_DIR CMAKE}
-cmake=${2:?usage: make_clean.sh SOURCE_DIR CMAKE}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 2)) || usage "SOURCE_DIR CMAKE"
+source=$1
+cmake=$2
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
 # The checkout and what lies around it; the test's logs, and a build folder of the
@@ -24,12 +27,10 @@ logs="$top/logs"
 ownClang="$top/own clang build"
 mkdir -p "$work" "$logs"
 
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
-# shellcheck source=SCRIPTDIR/throwaway_checkout.sh
-. "$(dirname "$0")/throwaway_checkout.sh"
+# shellcheck source=SCRIPTDIR/../lib/throwaway-checkout.sh
+source "$(dirname "$0")/../lib/throwaway-checkout.sh"
 # shellcheck source=SCRIPTDIR/../lib/plain-make.sh
-. "$(dirname "$0")/../lib/plain-make.sh"
+source "$(dirname "$0")/../lib/plain-make.sh"
 
 checkout="$work/the checkout"
 committedCheckout "$source" "$checkout"

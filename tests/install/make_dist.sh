@@ -11,13 +11,16 @@
 #
 #   make_dist.sh SOURCE_DIR
 set -euo pipefail
-source=${1:?usage: make_dist.sh SOURCE_DIR}
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
+# shellcheck source=SCRIPTDIR/../lib/plain-make.sh
+source "$(dirname "$0")/../lib/plain-make.sh"
+(($# == 1)) || usage "SOURCE_DIR"
+source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The makes see nothing of the make that runs this test.
-unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR SOURCE_DATE_EPOCH
+# The tarball's time is the commit's, not one the caller gives.
+unset SOURCE_DATE_EPOCH
 
 # shellcheck source=SCRIPTDIR/../../scripts/lib/common.sh
 source "$source/scripts/lib/common.sh"
@@ -28,7 +31,7 @@ gitIn() {
 
 # make dist in the tree, with the build folder given; prints what it said.
 distIn() {
-    env -u MAKEFLAGS make --no-print-directory -C "$1" dist BUILD_DIR="$2" 2>&1
+    plainMake -C "$1" dist BUILD_DIR="$2" 2>&1
 }
 
 checkout="$work/a checkout"

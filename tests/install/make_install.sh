@@ -20,27 +20,27 @@
 #   make_install.sh SOURCE_DIR CMAKE
 #
 # A throwaway checkout with a small project of its own stands in for the game's (see
-# throwaway_checkout.sh), so that the test neither rebuilds the game nor touches the build
-# folder that the tests run from; `-o all` keeps make from building it.
+# tests/lib/throwaway-checkout.sh), so that the test neither rebuilds the game nor touches the
+# build folder that the tests run from; `-o all` keeps make from building it.
 set -euo pipefail
-source=${1:?usage: make_install.sh SOURCE_DIR CMAKE}
-cmake=${2:?usage: make_install.sh SOURCE_DIR CMAKE}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 2)) || usage "SOURCE_DIR CMAKE"
+source=$1
+cmake=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 checkout="$work/the checkout"
 dest="$work/dest dir"
 prefix="/opt/tile slide"
 
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
+# shellcheck source=SCRIPTDIR/../lib/build-lock.sh
+source "$(dirname "$0")/../lib/build-lock.sh"
 
-# shellcheck source=SCRIPTDIR/build_lock.sh
-. "$(dirname "$0")/build_lock.sh"
-
-# shellcheck source=SCRIPTDIR/throwaway_checkout.sh
-. "$(dirname "$0")/throwaway_checkout.sh"
+# shellcheck source=SCRIPTDIR/../lib/throwaway-checkout.sh
+source "$(dirname "$0")/../lib/throwaway-checkout.sh"
 # shellcheck source=SCRIPTDIR/../lib/plain-make.sh
-. "$(dirname "$0")/../lib/plain-make.sh"
+source "$(dirname "$0")/../lib/plain-make.sh"
 
 # The other build folders are the test's too, for make clean. Staging folders go to the
 # test's own TMPDIR.

@@ -20,10 +20,9 @@
 #
 #   make_targets.sh SOURCE_DIR CMAKE CTEST
 set -euo pipefail
-if (($# != 3)); then
-    echo "usage: make_targets.sh SOURCE_DIR CMAKE CTEST" >&2
-    exit 2
-fi
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 3)) || usage "SOURCE_DIR CMAKE CTEST"
 source=$1
 realCmake=$2
 realCtest=$3
@@ -34,13 +33,10 @@ calls="$work/calls"
 statuses="$work/dpkg statuses"
 build="$work/build dir"
 
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "$0")/../lib/failures.sh"
-
-# shellcheck source=SCRIPTDIR/build_lock.sh
-. "$(dirname "$0")/build_lock.sh"
+# shellcheck source=SCRIPTDIR/../lib/build-lock.sh
+source "$(dirname "$0")/../lib/build-lock.sh"
 # shellcheck source=SCRIPTDIR/../lib/plain-make.sh
-. "$(dirname "$0")/../lib/plain-make.sh"
+source "$(dirname "$0")/../lib/plain-make.sh"
 
 # --- The stand-ins ---
 
@@ -322,11 +318,7 @@ done
 
 # make configures for Ninja, which a distribution's plain CMake build may not have.
 if ! command -v ninja >/dev/null 2>&1; then
-    if [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} == ON ]]; then
-        fail "ninja is missing, so ctest after make is not tried"
-    else
-        echo "ninja is missing: ctest after make is not tried"
-    fi
+    skipOrFailWithout "ninja is missing (Debian package ninja-build): ctest after make is not tried"
 elif ! STUB_CONFIGURE_WITH=$realCmake runMake NO_SETUP=1 >"$work/make.log" 2>&1; then
     fail "make with CMake configuring failed: $(tail -5 "$work/make.log")"
 elif "$realCtest" --test-dir "$build" -L unit --output-on-failure >"$work/ctest.log" 2>&1; then

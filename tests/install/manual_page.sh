@@ -5,11 +5,11 @@
 #
 #   manual_page.sh tileslide.6 SOURCE-FOLDER
 set -euo pipefail
-page=${1:?usage: manual_page.sh tileslide.6 SOURCE-FOLDER}
-sources=${2:?usage: manual_page.sh tileslide.6 SOURCE-FOLDER}
-
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
+(($# == 2)) || usage "tileslide.6 SOURCE-FOLDER"
+page=$1
+sources=$2
 
 formatted=$("$(dirname "$0")/manual_page_formats.sh" "$page") || fail "$formatted"
 

@@ -3,7 +3,10 @@
 #
 #   manual_page_formats.sh PAGE
 set -euo pipefail
-page=${1:?usage: manual_page_formats.sh PAGE}
+# shellcheck source=SCRIPTDIR/../lib/failures.sh
+source "$(dirname "$0")/../lib/failures.sh"
+(($# == 1)) || usage "PAGE"
+page=$1
 
 warnings=$(groff -ww -z -man "$page" 2>&1) || {
     echo "groff cannot format $page: $warnings"

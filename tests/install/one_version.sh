@@ -8,10 +8,7 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
-if (($# != 1)); then
-    echo "usage: one_version.sh SOURCE_DIR" >&2
-    exit 2
-fi
+(($# == 1)) || usage "SOURCE_DIR"
 source=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -4,7 +4,8 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
-program=${1:?usage: program_libraries.sh tileslide}
+(($# == 1)) || usage "tileslide"
+program=$1
 needed=$(readelf -d "$program" | grep NEEDED)
 for module in window system graphics audio; do
     grep -q "libsfml-$module\.so" <<<"$needed" || fail "$program does not record libsfml-$module"

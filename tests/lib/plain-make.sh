@@ -6,10 +6,14 @@
 # become the test's; so would a user's own exported BUILD_DIR or PREFIX. A test runs make
 # without any of them, and gives what it means on make's command line.
 
-# env's arguments that leave those settings out: `env "${withoutMakeSettings[@]}" ...`.
+# Those settings: `unset "${makeSettings[@]}"` leaves them out of the whole test, where the
+# program under test runs make itself.
+makeSettings=(MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR SANITIZE_DIR CLANG_DIR PACKAGE_DIR
+    CI_LOGS_DIR CI_PACKAGE_DIR PREFIX prefix DESTDIR NO_SETUP)
+
+# env's arguments that leave them out of one command: `env "${withoutMakeSettings[@]}" ...`.
 withoutMakeSettings=()
-for setting in MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR SANITIZE_DIR CLANG_DIR PACKAGE_DIR \
-    CI_LOGS_DIR CI_PACKAGE_DIR PREFIX prefix DESTDIR NO_SETUP; do
+for setting in "${makeSettings[@]}"; do
     withoutMakeSettings+=(-u "$setting")
 done
 unset setting

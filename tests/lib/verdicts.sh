@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # Shared by the self-tests of the gates; sourced, not run.
 
-# shellcheck source=SCRIPTDIR/../lib/failures.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/failures.sh"
+# shellcheck source=SCRIPTDIR/failures.sh
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh"
 
 # expectVerdict VERDICT WHAT COMMAND...: the gate that COMMAND runs passes (pass) or fails
 # (fail) on WHAT; when it does not, says so with all that the gate said.

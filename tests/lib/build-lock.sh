@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Sourced by the tests of the Makefile's targets, after tests/lib/failures.sh, whose fail it uses.
+# Sourced by the tests of the Makefile's targets, after failures.sh, whose fail it uses.
 #
 # whileBuildIsHeld FOLDER LOG CHECK COMMAND... runs COMMAND in the background, with its
 # output in LOG, while this shell holds FOLDER's build lock as another make's build would.
