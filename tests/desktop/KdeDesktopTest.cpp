@@ -10,9 +10,9 @@
 #include <string>
 
 #include "CaseNames.hpp"
-#include "ErrorLines.hpp"
 #include "FollowedFile.hpp"
 #include "Processes.hpp"
+#include "ReadmeQuotes.hpp"
 #include "RequiredTests.hpp"
 #include "WaylandDesktop.hpp"
 
@@ -26,10 +26,6 @@ struct LegacyX11AppSupport {
 };
 
 namespace {
-
-// What the game says on standard error when it runs in a terminal that is not an X11
-// window, whatever it goes on to say of the desktops.
-const std::string hint = "tileslide: this terminal is not an X11 window";
 
 // A shell line for Konsole: cat reads what Konsole passes on, key by key, and keeps it
 // in "$TYPED".
@@ -120,9 +116,10 @@ TEST_P(KdeDesktop, AGameInAWaylandNativeTerminalMovesOnlyWhereTheArrowsArePassed
         ASSERT_NO_FATAL_FAILURE(typeIntoKonsole(arrow));
     }
 
+    // The one line that the player's page gives for a terminal that is not an X11 window,
+    // which holds under either setting.
     const std::string errors = FollowedFile(inFolder("err")).text().rest();
-    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
-    EXPECT_EQ(errors.rfind(hint, 0), 0u) << errors;
+    EXPECT_EQ(errors, lineTheReadmeQuotes("tileslide: this terminal is not an X11 window") + "\n");
 }
 
 TEST_P(KdeDesktop, ArrowsTypedIntoAnotherWindowMoveTheLaunchersGameOnlyWhereTheyArePassedOn) {
