@@ -100,19 +100,13 @@ elif [[ $stoppedFor != "but git, for the test "*", is missing (Debian package gi
     skipOrFailWithout "the configure stops first for another tool, $stoppedFor"
 fi
 
+# The package checks' tools, lintian among them, are no exception: make test installs them.
 rm -rf "$build"
-lintianTest=PackageCheckRejectsLintianWarnings
 if configureRequiringAll -DLINTIAN=; then
-    flat=$(tr -s ' \n' '  ' <<<"$output")
-    grep -qF "lintian, for the test $lintianTest, is missing (Debian package lintian, which" \
-        <<<"$flat" || fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without lintian does not name it: $output"
-    if "$ctest" --test-dir "$build" -N | grep -qw "$lintianTest"; then
-        fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without lintian registers $lintianTest"
-    fi
-elif [[ -z $stoppedFor || $stoppedFor == "but lintian,"* ]]; then
-    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without lintian, which only make package installs," \
-        "does not configure: $output"
-else
+    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON configures with lintian taken for missing"
+elif [[ -z $stoppedFor ]]; then
+    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without lintian fails, naming no missing tool: $output"
+elif [[ $stoppedFor != "but lintian, for the test "*", is missing (Debian package lintian)" ]]; then
     skipOrFailWithout "the configure stops first for another tool, $stoppedFor"
 fi
 
