@@ -11,9 +11,9 @@
 # The game leaves the terminal's modes alone, since without signal handlers of its own it
 # could not put them back on every way out; this script turns the echo off around the
 # game, and however the game ends it discards what was typed meanwhile and puts the modes
-# back. make runs it with no shell between
-# them: make, in front with it, waits for its child on Ctrl-C and Ctrl-\, so the player's
-# shell takes the terminal back only once the modes are back.
+# back; killed itself by SIGKILL it can do neither, and the game ends with it. make runs it
+# with no shell between them: make, in front with it, waits for its child on Ctrl-C and
+# Ctrl-\, so the player's shell takes the terminal back only once the modes are back.
 set -eu
 build=${1:?usage: play.sh BUILD_DIR}
 
