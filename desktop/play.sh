@@ -11,9 +11,9 @@
 # The game leaves the terminal's modes alone, since without signal handlers of its own it
 # could not put them back on every way out; this script turns the echo off around the
 # game, and however the game ends it discards what was typed meanwhile and puts the modes
-# back. make runs it with no shell between
-# them: make, in front with it, waits for its child on Ctrl-C and Ctrl-\, so the player's
-# shell takes the terminal back only once the modes are back.
+# back; killed itself by SIGKILL it can do neither, and the game ends with it. make runs it
+# with no shell between them: make, in front with it, waits for its child on Ctrl-C and
+# Ctrl-\, so the player's shell takes the terminal back only once the modes are back.
 set -eu
 build=${1:?usage: play.sh BUILD_DIR}
 
@@ -89,4 +89,14 @@ if [ -n "${WAYLAND_DISPLAY:-}" ] && ! inX11Terminal; then
     # In this script's place: once the window is closed, nothing is left to play here.
     exec "$build/tileslide-xterm"
 fi
-runWithoutEcho "$build/tileslide"
+# The game ends with this script, however the script ends: with the kernel's parent-death
+# signal, which setpriv sets before it becomes the game, a kill -9 of the script ends it
+# too, where it would otherwise play on, orphaned, under the shell's prompt. KILL rather
+# than TERM: a game stopped by Ctrl-Z would get a TERM only once continued. The signal comes
+# when the thread that started the game ends, which in a shell is the shell itself.
+# Without setpriv (util-linux, essential on Debian) the game runs as it is.
+if command -v setpriv >/dev/null 2>&1; then
+    runWithoutEcho setpriv --pdeathsig KILL -- "$build/tileslide"
+else
+    runWithoutEcho "$build/tileslide"
+fi

@@ -1,11 +1,13 @@
 // The launcher tileslide-xterm as the application menu starts it: the game in an xterm
 // window of its own on a private X server, what that window shows read from xterm's log of
-// its terminal.
+// its terminal. Where it opens no window, a frozen server, a temporary folder it cannot
+// make, a server that keeps the keyboard from the game, it says why in one line of its own.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "BoardText.hpp"
 #include "CaseNames.hpp"
 #include "DesktopGame.hpp"
+#include "ErrorLines.hpp"
 #include "FollowedFile.hpp"
 #include "Processes.hpp"
 #include "RequiredTests.hpp"
@@ -196,6 +199,30 @@ protected:
 
     void installAnotherTileslideOnPath() {
         writeProgram(folder + "/bin/tileslide", "#!/bin/sh\necho '" + otherTileslideLine + "'\n");
+    }
+
+    // Waits for the launcher to end, and checks that it ended with status 1 after one line
+    // of its own on standard error, which it returns, leaving nothing in its session.
+    std::string expectOneLineOfItsOwn() {
+        EXPECT_EQ(game->waitForExit(windowTimeout), 1);
+        const std::string message = game->errorOutput();
+        EXPECT_EQ(message.rfind("tileslide-xterm: ", 0), 0U) << message;
+        EXPECT_NO_FATAL_FAILURE(expectOneLine(message));
+        expectNothingLeftIn(game->pid());
+        return message;
+    }
+
+    // Checks, once the launcher has ended leaving nothing behind, that it opened no window.
+    void expectNoWindow() {
+        EXPECT_FALSE(TopLevelWindows(server->display()).waitForNamedWindow(0ms).has_value());
+    }
+
+    // Checks that no process is left in the session, as the launcher's own or its probe's.
+    static void expectNothingLeftIn(pid_t session) {
+        for (const pid_t left : processes::inSession(session)) {
+            ADD_FAILURE() << "left in session " << session << ": " << left << " "
+                          << processes::stateOf(left).value_or(processes::ProcessState{}).command;
+        }
     }
 
     // Checks that the window is still open a second later: a window that closes by itself
@@ -468,3 +495,155 @@ TEST_F(LauncherWindow, AfterAGameThatFailedTheGamesLineStandsAndTheWindowSaysHow
     expectTheTitleToSayTheGameIsOver();
     expectTheWindowToStayOpen();
 }
+
+TEST_F(LauncherWindow, PassesOnTheGamesLineOnAServerThatHidesTheKeyboardAndOpensNoWindow) {
+    // The launcher and a game that says, after a line of Xlib's, that the server keeps the
+    // keyboard from it, as a server does from an untrusted connection.
+    const fs::path installed = fs::path(folder) / "installed";
+    fs::create_directories(installed);
+    fs::copy_file(launcherUnderTest(), installed / "tileslide-xterm");
+    const std::string why =
+        "the X server of the display ':9' hides the keyboard from untrusted connections such "
+        "as ssh -X: connect with ssh -Y";
+    writeProgram(installed / "tileslide", "#!/bin/sh\necho 'Xlib:  extension missing' >&2\necho " +
+                                              quotedForShell("tileslide: " + why) +
+                                              " >&2\nexit 1\n");
+    startTheLauncher({(installed / "tileslide-xterm").string()});
+    EXPECT_EQ(expectOneLineOfItsOwn(), "tileslide-xterm: " + why + "\n");
+    expectNoWindow();
+}
+
+// A TMPDIR that the launcher cannot make its folder in.
+struct TemporaryFolder {
+    const char* name;
+    bool exists;  // else it is missing; when it exists, it cannot be written to
+    std::string why;
+};
+
+class LauncherWindowWithoutATemporaryFolder : public LauncherWindow,
+                                              public testing::WithParamInterface<TemporaryFolder> {
+};
+
+TEST_P(LauncherWindowWithoutATemporaryFolder, SaysSoInOneLineOfItsOwnAndOpensNoWindow) {
+    const fs::path temporary = fs::path(folder) / "temporary files";
+    std::vector<std::string> command = {launcherUnderTest()};
+    if (GetParam().exists) {
+        fs::create_directory(temporary);
+        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_exec);
+        if (geteuid() == 0) {
+            // Root writes anywhere: without that power, as a user, it writes by the modes.
+            command.insert(command.begin(), {"setpriv", "--bounding-set=-dac_override", "--"});
+        }
+    }
+    PtyProgram::Options options;
+    options.environment.emplace_back("TMPDIR", temporary.string());
+    startTheLauncher(command, options);
+
+    const std::string message = expectOneLineOfItsOwn();
+    expectNoWindow();
+    EXPECT_NE(message.find("TMPDIR \"" + temporary.string() + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().why), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LauncherWindowWithoutATemporaryFolder,
+    testing::Values(TemporaryFolder{"Missing", false, "there is no such folder"},
+                    TemporaryFolder{"ReadOnly", true, "it cannot be written to"}),
+    cases::byName);
+
+// A display whose X server is frozen: the launcher's probe, the game run in a session of its
+// own to learn whether the display opens, waits for an answer that never comes.
+class LauncherOnAFrozenServer : public LauncherWindow {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LauncherWindow::SetUp());
+        if (!IsSkipped()) {
+            server->freeze();
+        }
+    }
+
+    // Fatal: starts the launcher with the display named so, and waits for its probe.
+    void startTheLauncherAndItsProbe(const std::string& display) {
+        PtyProgram::Options options;
+        options.display = display;
+        options.environment.emplace_back("PATH", folder + "/bin:" + processes::searchPath());
+        game.emplace(launcherUnderTest(), options);
+        ASSERT_TRUE(
+            waitUntil([&] { return (probe = sessionOfTheProbe()).has_value(); }, windowTimeout))
+            << "no probe came: " << game->errorOutput();
+    }
+
+    // The session that a child of the launcher leads, as its probe does.
+    std::optional<pid_t> sessionOfTheProbe() const {
+        for (const pid_t pid : processes::allProcesses()) {
+            const auto process = processes::stateOf(pid);
+            if (process && process->parent == game->pid() && process->session == pid) {
+                return pid;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Checks that nothing the launcher started is left, in its session or the probe's.
+    void expectNothingOfTheLauncherLeft() {
+        expectNothingLeftIn(game->pid());
+        expectNothingLeftIn(*probe);
+    }
+
+    std::optional<pid_t> probe;
+};
+
+// How the display is named: as the server is, or with a screen number that takes more
+// than a line, which the launcher's line cuts.
+struct FrozenDisplay {
+    const char* name;
+    std::string screen;
+};
+
+class LauncherOnAFrozenServerNamed : public LauncherOnAFrozenServer,
+                                     public testing::WithParamInterface<FrozenDisplay> {};
+
+TEST_P(LauncherOnAFrozenServerNamed, GivesUpSayingInOneLineThatItDidNotAnswerLeavingNothing) {
+    const std::string display = server->display() + GetParam().screen;
+    ASSERT_NO_FATAL_FAILURE(startTheLauncherAndItsProbe(display));
+
+    // No window is asked for: the frozen server would not answer that either.
+    const std::string message = expectOneLineOfItsOwn();
+    EXPECT_EQ(message.rfind("tileslide-xterm: the X display \"" + server->display(), 0), 0U)
+        << message;
+    EXPECT_NE(message.find("did not answer"), std::string::npos) << message;
+    if (display.size() <= 80) {
+        EXPECT_NE(message.find("\"" + display + "\""), std::string::npos) << message;
+    } else {
+        EXPECT_NE(message.find("\"... (" + std::to_string(display.size()) + " bytes in all)"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find(std::string(100, '0')), std::string::npos) << message;
+    }
+    expectNothingOfTheLauncherLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LauncherOnAFrozenServerNamed,
+                         testing::Values(FrozenDisplay{"AsTheServer", ""},
+                                         FrozenDisplay{"LongerThanALine",
+                                                       ".0" + std::string(119990, '0')}),
+                         cases::byName);
+
+class LauncherOnAFrozenServerSignalled : public LauncherOnAFrozenServer,
+                                         public testing::WithParamInterface<LauncherSignal> {};
+
+TEST_P(LauncherOnAFrozenServerSignalled, EndsByTheSignalLeavingNothingOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(startTheLauncherAndItsProbe(server->display()));
+
+    game->signal(GetParam().number);
+    EXPECT_EQ(game->waitForExit(windowTimeout), 128 + GetParam().number) << game->errorOutput();
+    expectNothingOfTheLauncherLeft();
+    EXPECT_EQ(game->errorOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LauncherOnAFrozenServerSignalled,
+                         testing::Values(LauncherSignal{"Terminate", SIGTERM},
+                                         LauncherSignal{"HangUp", SIGHUP},
+                                         LauncherSignal{"Interrupt", SIGINT},
+                                         LauncherSignal{"Quit", SIGQUIT}),
+                         cases::byName);

@@ -311,9 +311,10 @@ protected:
     // Waits until no process of that name is left in the terminal's session: the game,
     // which discards the keys waiting in its terminal as it ends, or make or the script,
     // which end once the modes are back.
-    void waitForTheEndOf(const std::string& process) {
+    void waitForTheEndOf(const std::string& process,
+                         std::chrono::milliseconds timeout = boardTimeout) {
         std::optional<pid_t> left;
-        ASSERT_TRUE(waitUntil([&] { return !(left = game->processNamed(process)); }, boardTimeout))
+        ASSERT_TRUE(waitUntil([&] { return !(left = game->processNamed(process)); }, timeout))
             << process << " is still running, in state "
             << processes::stateOf(*left).value_or(processes::ProcessState{}).state;
     }
@@ -526,6 +527,54 @@ TEST_P(MakeRunContinuedInTheBackground, EndsWithTheGameAndLeavesTheTerminalToThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, MakeRunContinuedInTheBackground, testing::ValuesIn(shells),
+                         cases::byName);
+
+// play.sh itself killed by SIGKILL during a game, at a prompt of dash, which puts back no
+// modes of its own: the game ends with the script, rather than playing on under the
+// prompt, also when it is stopped by Ctrl-Z, where make keeps its job from being orphaned
+// (the kernel would then end it with a hang-up). What the script would have done once the
+// game ended it cannot do: echo stays off, and `stty echo` puts the terminal back as it
+// was before.
+struct KilledScript {
+    const char* name;
+    Command command;
+    bool stoppedFirst;
+};
+
+class PlayScriptKilled : public PlayScriptFromAShell,
+                         public testing::WithParamInterface<KilledScript> {
+protected:
+    PlayScriptKilled()
+        : PlayScriptFromAShell(dash, GetParam().command.throughMake
+                                         ? std::vector<std::string>{"make"}
+                                         : std::vector<std::string>{}) {}
+};
+
+TEST_P(PlayScriptKilled, EndsTheGameTooAndLeavesTheEchoOff) {
+    ASSERT_NO_FATAL_FAILURE(startTheShell());
+    ASSERT_NO_FATAL_FAILURE(typeCommandStartingTheGame(GetParam().command.line));
+    ASSERT_NO_FATAL_FAILURE(expectTheTypedArrowHidden());
+    if (GetParam().stoppedFirst) {
+        ASSERT_NO_FATAL_FAILURE(stopTheJob());
+    }
+    const auto script = game->processNamed("play.sh");
+    ASSERT_TRUE(script.has_value()) << "play.sh is not running";
+
+    kill(*script, SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("tileslide", 60s));
+    EXPECT_TRUE(waitReadingTheTerminal([&] { return game->inFront(); }))
+        << "the shell did not get the terminal back";
+    EXPECT_FALSE(game->echoes());
+    // Ctrl-U first, as the arrow typed during the game is left on the line.
+    game->type("\x15stty echo\r");
+    const NextCommandsView view = nextCommandsView();
+    EXPECT_EQ(view.modes, modesBefore) << view.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PlayScriptKilled,
+                         testing::Values(KilledScript{"MakeRun", makeRun, false},
+                                         KilledScript{"PlayScript", playScript, false},
+                                         KilledScript{"MakeRunStoppedByCtrlZ", makeRun, true}),
                          cases::byName);
 
 // play.sh run by each shell that may be /bin/sh, interrupted by Ctrl-C or Ctrl-\\ at a

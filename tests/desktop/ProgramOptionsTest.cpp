@@ -231,3 +231,20 @@ TEST_P(ProgramOptionAnswered, ToAPipeWhoseReaderHasLeftEndsWithOneLineAndStatusO
 
 INSTANTIATE_TEST_SUITE_P(Options, ProgramOptionAnswered, testing::Values("--help", "--version"),
                          [](const auto& info) { return std::string(info.param + 2); });
+
+// The usage fits a terminal of 80 columns, the width terminals open at, one line to a line.
+// Counted in bytes, which is the columns for ASCII and more for any other letter.
+TEST(ProgramUsage, HasNoLineWiderThan80Columns) {
+    PtyProgram::Options options;
+    options.input = Stream::DevNull;
+    options.output = Stream::Pipe;
+    options.controllingTerminal = false;
+    PtyProgram program({programUnderTest(), "--help"}, options);
+    ASSERT_EQ(program.waitForExit(boardTimeout), 0) << program.errorOutput();
+
+    const std::vector<std::string> lines = linesOf(program.output().restToTheEnd(boardTimeout));
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+}

@@ -81,6 +81,18 @@ std::vector<pid_t> allProcesses() {
     return found;
 }
 
+std::vector<pid_t> inSession(pid_t session) {
+    std::vector<pid_t> found;
+    for (const pid_t process : allProcesses()) {
+        const auto state = stateOf(process);
+        // A zombie has ended; only its parent's wait is left.
+        if (state && state->session == session && state->state != 'Z') {
+            found.push_back(process);
+        }
+    }
+    return found;
+}
+
 std::string descriptorPath(pid_t pid, int fd) {
     return "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
 }

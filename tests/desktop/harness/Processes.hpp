@@ -42,6 +42,9 @@ std::optional<ProcessState> stateOf(pid_t pid);
 // Every process there is, as /proc lists them.
 std::vector<pid_t> allProcesses();
 
+// The processes of the session that have not ended, its leader among them while it runs.
+std::vector<pid_t> inSession(pid_t session);
+
 // The path of what the process's descriptor is open on, as /proc names it; a program of
 // the same user can open it there, whatever the process's own mode.
 std::string descriptorPath(pid_t pid, int fd);

@@ -192,15 +192,7 @@ void PtyProgram::killSession() {
 }
 
 std::vector<pid_t> PtyProgram::sessionProcesses() const {
-    std::vector<pid_t> found;
-    for (const pid_t process : processes::allProcesses()) {
-        const auto state = processes::stateOf(process);
-        // A zombie has ended; only its parent's wait is left.
-        if (state && state->session == child.pid() && state->state != 'Z') {
-            found.push_back(process);
-        }
-    }
-    return found;
+    return processes::inSession(child.pid());
 }
 
 std::optional<pid_t> PtyProgram::processNamed(const std::string& name) const {

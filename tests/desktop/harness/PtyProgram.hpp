@@ -75,6 +75,9 @@ public:
 
     bool isRunning();
 
+    // The program's process number, which is its session's too.
+    pid_t pid() const { return child.pid(); }
+
     // The exit status, 128 + the signal for a program killed by one; nothing if the
     // program is still running after the timeout.
     std::optional<int> waitForExit(Duration timeout);

@@ -93,8 +93,16 @@ void XvfbServer::kill() {
     }
 }
 
+void XvfbServer::freeze() {
+    if (pid > 0) {
+        ::kill(pid, SIGSTOP);
+    }
+}
+
 XvfbServer::~XvfbServer() {
     if (pid > 0) {
+        // A stopped server would take the TERM only once continued.
+        ::kill(pid, SIGCONT);
         processes::stopAndReap(pid, SIGTERM);
     }
 }

@@ -30,6 +30,10 @@ public:
     // Kills the server at once, as a crash or a closed session would end it.
     void kill();
 
+    // Stops the server with SIGSTOP, as a frozen server is: the kernel still takes
+    // connections to it, and nothing answers them. It runs again only to end.
+    void freeze();
+
 private:
     XvfbServer(pid_t pid, std::string displayName);
 
