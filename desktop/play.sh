@@ -6,14 +6,16 @@
 #
 #   desktop/play.sh BUILD_DIR
 #
-# The game reads the arrow keys from the window system, never from its terminal, so a
+# The game reads the arrow keys from the window system, never from its terminal. So a
 # terminal that echoes would show each key pressed (^[[C and the like) between the boards.
-# The game leaves the terminal's modes alone, since without signal handlers of its own it
-# could not put them back on every way out; this script turns the echo off around the
-# game, and however the game ends it discards what was typed meanwhile and puts the modes
-# back; killed itself by SIGKILL it can do neither, and the game ends with it. make runs it
-# with no shell between them: make, in front with it, waits for its child on Ctrl-C and
-# Ctrl-\, so the player's shell takes the terminal back only once the modes are back.
+# The game leaves the terminal's modes alone: it has no signal handlers, so it could not
+# put them back on every way out. This script turns the echo off around the game. However
+# the game ends, the script then discards what was typed meanwhile and puts the modes
+# back. Killed itself by SIGKILL, it can do neither, and the game ends with it.
+#
+# make runs this script with no shell between them. make stays in front with it and waits
+# for its child on Ctrl-C and Ctrl-\. So the player's shell takes the terminal back only
+# once the modes are back.
 set -eu
 build=${1:?usage: play.sh BUILD_DIR}
 
@@ -63,11 +65,11 @@ giveTheTerminalBack() {
 }
 
 # Runs the command with the terminal's echo off when this script is in front of one, and
-# passes its status on; when it ends, what was typed meanwhile is discarded and the modes
-# are put back, if the script is still in front. A signal that this script gets itself, as the whole foreground
-# group gets Ctrl-C, ends it too once the modes are back, so that make and the shell see
-# the player's Ctrl-C rather than an error; a signal that ends the game alone gives
-# 128 + its number, as a shell reports it.
+# passes its status on. When the command ends, what was typed meanwhile is discarded, and
+# the modes are put back if the script is still in front. A signal that this script gets
+# itself, as the whole foreground group gets Ctrl-C, ends it too once the modes are back.
+# So make and the shell see the player's Ctrl-C rather than an error. A signal that ends
+# the game alone gives 128 + its number, as a shell reports it.
 runWithoutEcho() {
     if [ -t 0 ] && inFrontOfTerminal && modes=$( (stty -g </dev/tty) 2>/dev/null); then
         trap giveTheTerminalBack EXIT
