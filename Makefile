@@ -141,7 +141,13 @@ build: setup
 # make waits for its child, and the script puts the terminal's modes back before make ends
 # and the player's shell takes the terminal again. A shell left between them dies at once
 # of Ctrl-\ or a kill, and make ends with it while the script still waits for the game.
+# make killed by SIGKILL cannot wait. The kernel's parent-death signal, which setpriv sets
+# before it becomes the script, then kills the script, and the script's own kills the game.
+# A TERM would do no better: the script's shell runs its trap only once the game has ended.
 run: build-play
+	if command -v setpriv >/dev/null 2>&1; then \
+		exec setpriv --pdeathsig KILL ./desktop/play.sh "$(BUILD_DIR)"; \
+	fi; \
 	exec ./desktop/play.sh "$(BUILD_DIR)"
 
 test: build

@@ -534,11 +534,14 @@ INSTANTIATE_TEST_SUITE_P(Shells, MakeRunContinuedInTheBackground, testing::Value
 // prompt, also when it is stopped by Ctrl-Z, where make keeps its job from being orphaned
 // (the kernel would then end it with a hang-up). What the script would have done once the
 // game ended it cannot do: echo stays off, and `stty echo` puts the terminal back as it
-// was before.
+// was before. make killed by SIGKILL takes the script, and so the game, with it, and leaves
+// the terminal the same way.
 struct KilledScript {
     const char* name;
     Command command;
     bool stoppedFirst;
+    // The process killed: play.sh, or make, whose child it is under make run.
+    const char* killed = "play.sh";
 };
 
 class PlayScriptKilled : public PlayScriptFromAShell,
@@ -557,10 +560,11 @@ TEST_P(PlayScriptKilled, EndsTheGameTooAndLeavesTheEchoOff) {
     if (GetParam().stoppedFirst) {
         ASSERT_NO_FATAL_FAILURE(stopTheJob());
     }
-    const auto script = game->processNamed("play.sh");
-    ASSERT_TRUE(script.has_value()) << "play.sh is not running";
+    const std::string killed = GetParam().killed;
+    const auto process = game->processNamed(killed);
+    ASSERT_TRUE(process.has_value()) << killed << " is not running";
 
-    kill(*script, SIGKILL);
+    kill(*process, SIGKILL);
     ASSERT_NO_FATAL_FAILURE(waitForTheEndOf("tileslide", 60s));
     EXPECT_TRUE(waitReadingTheTerminal([&] { return game->inFront(); }))
         << "the shell did not get the terminal back";
@@ -574,7 +578,8 @@ TEST_P(PlayScriptKilled, EndsTheGameTooAndLeavesTheEchoOff) {
 INSTANTIATE_TEST_SUITE_P(Commands, PlayScriptKilled,
                          testing::Values(KilledScript{"MakeRun", makeRun, false},
                                          KilledScript{"PlayScript", playScript, false},
-                                         KilledScript{"MakeRunStoppedByCtrlZ", makeRun, true}),
+                                         KilledScript{"MakeRunStoppedByCtrlZ", makeRun, true},
+                                         KilledScript{"MakeItself", makeRun, false, "make"}),
                          cases::byName);
 
 // play.sh run by each shell that may be /bin/sh, interrupted by Ctrl-C or Ctrl-\\ at a
