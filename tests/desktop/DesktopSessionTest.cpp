@@ -29,6 +29,7 @@
 #include "ErrorLines.hpp"
 #include "HeldConnections.hpp"
 #include "Processes.hpp"
+#include "ProgramUnderTest.hpp"
 #include "ReadmeQuotes.hpp"
 #include "RequiredTests.hpp"
 #include "TestWindow.hpp"
@@ -383,6 +384,23 @@ TEST_F(DesktopGameOnAServerWithAnUntrustedCookie, PlaysThroughTheTrustedCookieAs
     pressAndRelease(arrows::left);
     ASSERT_NO_FATAL_FAILURE(expectMove(arrows::left));
     EXPECT_EQ(game->errorOutput(), "");
+}
+
+// The launcher, which asks the game whether the display opens, passes the game's line on as
+// one of its own, and opens no window on a display whose keys it would never see.
+TEST_F(DesktopGameOnAServerWithAnUntrustedCookie, TheLauncherPassesTheGamesLineOnAsItsOwn) {
+    launchGame(withAuthority(untrustedAuthority), {launcherUnderTest()});
+
+    EXPECT_EQ(game->waitForExit(boardTimeout), 1) << "still running, with no key to read";
+    const std::string errors = game->errorOutput();
+    ASSERT_NO_FATAL_FAILURE(expectOneLine(errors));
+    const std::string named = "\"" + server->display() + "\"";
+    EXPECT_EQ(errors.rfind("tileslide-xterm: the X server of the display " + named +
+                               " hides the keyboard from untrusted connections",
+                           0),
+              0)
+        << errors;
+    EXPECT_TRUE(contains(errors, "ssh -Y")) << errors;
 }
 
 // In a Wayland session too, the one line is the refusal: a hint at the arrow keys would be
