@@ -90,24 +90,17 @@ elif ! grep -q GTest <<<"$output"; then
     fail "TILESLIDE_BUILD_TESTS=ON without GoogleTest fails, but not for GoogleTest: $output"
 fi
 
-# Each tool is taken for missing by its variable set empty, as a configure may set it.
-rm -rf "$build"
-if configureRequiringAll -DGIT=; then
-    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON configures with git taken for missing"
-elif [[ -z $stoppedFor ]]; then
-    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without git fails, naming no missing tool: $output"
-elif [[ $stoppedFor != "but git, for the test "*", is missing (Debian package git)" ]]; then
-    skipOrFailWithout "the configure stops first for another tool, $stoppedFor"
-fi
-
-# The package checks' tools, lintian among them, are no exception: make test installs them.
-rm -rf "$build"
-if configureRequiringAll -DLINTIAN=; then
-    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON configures with lintian taken for missing"
-elif [[ -z $stoppedFor ]]; then
-    fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without lintian fails, naming no missing tool: $output"
-elif [[ $stoppedFor != "but lintian, for the test "*", is missing (Debian package lintian)" ]]; then
-    skipOrFailWithout "the configure stops first for another tool, $stoppedFor"
-fi
+# Each tool is taken for missing by its variable set empty, as a configure may set it: git,
+# as any tool, and lintian, as the package checks' tools, which are no exception.
+for tool in git lintian; do
+    rm -rf "$build"
+    if configureRequiringAll "-D${tool^^}="; then
+        fail "TILESLIDE_REQUIRE_ALL_TESTS=ON configures with $tool taken for missing"
+    elif [[ -z $stoppedFor ]]; then
+        fail "TILESLIDE_REQUIRE_ALL_TESTS=ON without $tool fails, naming no missing tool: $output"
+    elif [[ $stoppedFor != "but $tool, for the test "*", is missing (Debian package $tool)" ]]; then
+        skipOrFailWithout "the configure stops first for another tool, $stoppedFor"
+    fi
+done
 
 endChecks "configure options: all checks passed"
