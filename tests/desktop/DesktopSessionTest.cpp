@@ -31,6 +31,7 @@
 #include "Processes.hpp"
 #include "ReadmeQuotes.hpp"
 #include "RequiredTests.hpp"
+#include "SentSignal.hpp"
 #include "TestWindow.hpp"
 #include "WaitUntil.hpp"
 
@@ -75,10 +76,6 @@ TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
 
 // Killed by a signal left at its default action, the game says nothing of its own: it
 // catches no signal, not even SIGABRT while SFML opens its connection.
-struct SentSignal {
-    const char* name;
-    int number;
-};
 
 using cases::operator<<;
 
@@ -434,7 +431,8 @@ enum class TerminalWindow {
     Stale,  // a number that names no window there
 };
 
-struct WaylandSession {
+// What the game's variables say of the session it runs in.
+struct SessionVariables {
     const char* name;
     std::optional<std::string> waylandDisplay;
     TerminalWindow terminal;
@@ -442,7 +440,7 @@ struct WaylandSession {
 };
 
 class DesktopGameWayland : public DesktopGame,
-                           public testing::WithParamInterface<WaylandSession> {};
+                           public testing::WithParamInterface<SessionVariables> {};
 
 TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysAndPlaysOn) {
     const TestWindow terminalWindow(server->display());
@@ -475,15 +473,15 @@ TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysA
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, DesktopGameWayland,
-    testing::Values(WaylandSession{"WaylandNativeTerminal", std::string("wayland-0"),
+    testing::Values(SessionVariables{"WaylandNativeTerminal", std::string("wayland-0"),
                                    TerminalWindow::NotAnX11Window, true},
-                    WaylandSession{"X11TerminalUnderWayland", std::string("wayland-0"),
+                    SessionVariables{"X11TerminalUnderWayland", std::string("wayland-0"),
                                    TerminalWindow::OnTheDisplay, false},
-                    WaylandSession{"StaleWindowIdUnderWayland", std::string("wayland-0"),
+                    SessionVariables{"StaleWindowIdUnderWayland", std::string("wayland-0"),
                                    TerminalWindow::Stale, true},
-                    WaylandSession{"EmptyWaylandDisplay", std::string(),
+                    SessionVariables{"EmptyWaylandDisplay", std::string(),
                                    TerminalWindow::NotAnX11Window, false},
-                    WaylandSession{"X11", std::nullopt, TerminalWindow::NotAnX11Window, false}),
+                    SessionVariables{"X11", std::nullopt, TerminalWindow::NotAnX11Window, false}),
     cases::byName);
 
 TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLeft) {
