@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include "KeyValueLines.hpp"
 #include "LastFailure.hpp"
 #include "Processes.hpp"
 #include "WaitUntil.hpp"
@@ -29,17 +30,6 @@ using namespace std::chrono_literals;
 
 // The user that programs run as when the test runs as root.
 constexpr uid_t nobody = 65534;
-
-std::string valueIn(const std::string& environmentFile, const std::string& name) {
-    std::ifstream variables(environmentFile);
-    std::string line;
-    while (std::getline(variables, line)) {
-        if (line.rfind(name + "=", 0) == 0) {
-            return line.substr(name.size() + 1);
-        }
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -97,12 +87,12 @@ std::unique_ptr<WaylandSession> WaylandSession::start(const Compositor& composit
     }
     session->compositorProcess = session->launch(command, variables);
     // The display numbers are known once the compositor has started its first program.
-    waitUntil([&] { return !valueIn(environmentFile, "DISPLAY").empty(); }, 10s, 20ms);
+    waitUntil([&] { return !valueOfKeyIn(environmentFile, "DISPLAY").empty(); }, 10s, 20ms);
     std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY"};
     const auto& others = compositor.variablesOfItsPrograms();
     names.insert(names.end(), others.begin(), others.end());
     for (const std::string& name : names) {
-        const std::string value = valueIn(environmentFile, name);
+        const std::string value = valueOfKeyIn(environmentFile, name);
         if (value.empty()) {
             lastFailureOf<WaylandSession>() =
                 compositor.name() + " with XWayland did not come up within 10 s";

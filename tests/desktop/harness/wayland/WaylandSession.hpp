@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Compositor.hpp"
+#include "Environment.hpp"
 #include "SessionKeyboard.hpp"
 #include "SessionProgram.hpp"
 
@@ -21,8 +22,6 @@
 // only what it may read, such as the session's folder.
 class WaylandSession {
 public:
-    using Environment = Compositor::Environment;
-
     // Starts the desktop, with the virtual keyboard program to type with, if any; nothing
     // when the compositor is not installed or does not come up.
     static std::unique_ptr<WaylandSession> start(const Compositor& compositor,
