@@ -488,12 +488,17 @@ TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLef
     // head passes on the banner and the first board, then leaves.
     ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus(
         {}, {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"}));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(waitUntil([&] { return !game->processNamed("head"); }, boardTimeout))
+        << "head did not leave after the first board";
     pressAndRelease(arrows::left);
 
     expectItLeftEarlySaying(*game, "cannot write to standard output: Broken pipe");
     expectNothingTypedDuringTheGameLeftForTheShell();
 }
+
+// A player's pause between two presses. A game that waits for room to write sees no key,
+// and so cannot be waited on to see a release: the next press comes after this time.
+constexpr auto pauseBetweenPresses = 10ms;
 
 TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
     ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::NonBlockingPipe)));
@@ -510,7 +515,7 @@ TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
         } else {
             ++missed;
         }
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(pauseBetweenPresses);
     }
     EXPECT_GT(seen.size(), 20U);
     EXPECT_GT(missed, 0U) << "the pipe never filled";
@@ -668,11 +673,15 @@ TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
 
     // The final boards wait for room in the pipe while the server goes away.
     const std::size_t filled = game->fillOutputPipe();
-    pressAndRelease(last);
-    std::this_thread::sleep_for(300ms);
+    // Released once the game has seen the press, and the server killed once the game has
+    // seen the release, from which on it needs no display: kill() returns once it has ended.
+    keys().press(last.keysym);
+    ASSERT_EQ(keys().waitUntilSeenDown(last.keysym), KeyInjector::Outcome::Seen)
+        << "the game did not see " << last.keyName;
+    ASSERT_TRUE(keys().releaseUntilSeenUp(last.keysym))
+        << "the game did not see " << last.keyName << " released";
     injector.reset();
     server->kill();
-    std::this_thread::sleep_for(100ms);
 
     ASSERT_TRUE(game->output().expectText(std::string(filled, '#'), boardTimeout));
     ASSERT_NO_FATAL_FAILURE(expectMove(last));

@@ -81,8 +81,6 @@ void WaylandDesktop::releaseAfterTheHold(const std::string& key) {
 }
 
 void WaylandDesktop::type(const std::vector<std::string>& keys) {
-    // A keyboard just made is taken up by the compositor a moment later.
-    std::this_thread::sleep_for(300ms);
     for (const std::string& key : keys) {
         keyboard().press(key);
         releaseAfterTheHold(key);
@@ -187,6 +185,8 @@ void WaylandDesktop::expectTheGameToGetTheKeys() {
 SessionKeyboard& WaylandDesktop::keyboard() {
     if (!virtualKeyboard) {
         virtualKeyboard.emplace(session->openKeyboard());
+        // A keyboard just made is taken up by the compositor a moment later.
+        EXPECT_TRUE(virtualKeyboard->waitUntilTakenUp()) << "the virtual keyboard did not answer";
     }
     return *virtualKeyboard;
 }
