@@ -474,13 +474,13 @@ TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysA
 INSTANTIATE_TEST_SUITE_P(
     Sessions, DesktopGameWayland,
     testing::Values(SessionVariables{"WaylandNativeTerminal", std::string("wayland-0"),
-                                   TerminalWindow::NotAnX11Window, true},
+                                     TerminalWindow::NotAnX11Window, true},
                     SessionVariables{"X11TerminalUnderWayland", std::string("wayland-0"),
-                                   TerminalWindow::OnTheDisplay, false},
+                                     TerminalWindow::OnTheDisplay, false},
                     SessionVariables{"StaleWindowIdUnderWayland", std::string("wayland-0"),
-                                   TerminalWindow::Stale, true},
+                                     TerminalWindow::Stale, true},
                     SessionVariables{"EmptyWaylandDisplay", std::string(),
-                                   TerminalWindow::NotAnX11Window, false},
+                                     TerminalWindow::NotAnX11Window, false},
                     SessionVariables{"X11", std::nullopt, TerminalWindow::NotAnX11Window, false}),
     cases::byName);
 

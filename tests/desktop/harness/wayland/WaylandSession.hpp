@@ -66,6 +66,13 @@ public:
 
 private:
     WaylandSession(Compositor compositor, std::string home, uid_t user, gid_t group);
+    // The steps of start(), each false when it fails, with why in whyNotStarted(): the
+    // folder made ready for the session's user, with its copy of the virtual keyboard; the
+    // compositor started, writing the variables of its programs to the file; and those
+    // variables read there once it has.
+    bool prepareTheFolder(const std::string& virtualKeyboard) const;
+    bool startTheCompositor(const std::string& environmentFile);
+    bool takeTheVariablesOfItsPrograms(const std::string& environmentFile);
     // The program, or where exec refuses it for the file capabilities it carries (as in a
     // container), a copy without them in the session's folder, of the same name.
     std::optional<std::string> runnable(const std::string& program) const;
