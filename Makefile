@@ -247,7 +247,7 @@ distcheck: dist
 	./scripts/distcheck.sh "$(TARBALL)"
 
 format:
-	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp tests/*/*/*.[ch]pp bench/*.[ch]pp)
+	clang-format -i $(wildcard src/*.[ch]pp tests/*.[ch]pp tests/*/*.[ch]pp tests/*/*/*.[ch]pp tests/*/*/*/*.[ch]pp bench/*.[ch]pp)
 
 # Every folder that a target or .ci/run makes, under the folders' locks, which stay; a folder
 # that is no build folder of this checkout is left alone (see scripts/clean-build-folders.sh).

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "DesktopGame.hpp"
 
@@ -52,7 +51,8 @@ TEST_F(DesktopGame, LeftAndUpHeldTogetherGiveLeftThenUpOnceLeftIsReleased) {
     keys().waitUntilSeenDown(XK_Down);
     keys().press(XK_Left);
     keys().press(XK_Up);
-    std::this_thread::sleep_for(shortPress);
+    // Down is released once the game has asked for it again, with both arrows down.
+    keys().waitUntilSeenDown(XK_Down);
     keys().release(XK_Down);
     ASSERT_NO_FATAL_FAILURE(expectMove(down));
     ASSERT_NE(boards::swiped(board, kbdh::Left), boards::swiped(board, kbdh::Up))

@@ -32,6 +32,7 @@
 #include "ProgramUnderTest.hpp"
 #include "ReadmeQuotes.hpp"
 #include "RequiredTests.hpp"
+#include "SentSignal.hpp"
 #include "TestWindow.hpp"
 #include "WaitUntil.hpp"
 
@@ -76,10 +77,6 @@ TEST_F(DesktopGame, BoardsReachAPipeAsSoonAsTheyArePrinted) {
 
 // Killed by a signal left at its default action, the game says nothing of its own: it
 // catches no signal, not even SIGABRT while SFML opens its connection.
-struct SentSignal {
-    const char* name;
-    int number;
-};
 
 using cases::operator<<;
 
@@ -452,7 +449,8 @@ enum class TerminalWindow {
     Stale,  // a number that names no window there
 };
 
-struct WaylandSession {
+// What the game's variables say of the session it runs in.
+struct SessionVariables {
     const char* name;
     std::optional<std::string> waylandDisplay;
     TerminalWindow terminal;
@@ -460,7 +458,7 @@ struct WaylandSession {
 };
 
 class DesktopGameWayland : public DesktopGame,
-                           public testing::WithParamInterface<WaylandSession> {};
+                           public testing::WithParamInterface<SessionVariables> {};
 
 TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysAndPlaysOn) {
     const TestWindow terminalWindow(server->display());
@@ -493,27 +491,32 @@ TEST_P(DesktopGameWayland, HintsOnStandardErrorOnlyWhereTheTerminalHidesTheKeysA
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, DesktopGameWayland,
-    testing::Values(WaylandSession{"WaylandNativeTerminal", std::string("wayland-0"),
-                                   TerminalWindow::NotAnX11Window, true},
-                    WaylandSession{"X11TerminalUnderWayland", std::string("wayland-0"),
-                                   TerminalWindow::OnTheDisplay, false},
-                    WaylandSession{"StaleWindowIdUnderWayland", std::string("wayland-0"),
-                                   TerminalWindow::Stale, true},
-                    WaylandSession{"EmptyWaylandDisplay", std::string(),
-                                   TerminalWindow::NotAnX11Window, false},
-                    WaylandSession{"X11", std::nullopt, TerminalWindow::NotAnX11Window, false}),
+    testing::Values(SessionVariables{"WaylandNativeTerminal", std::string("wayland-0"),
+                                     TerminalWindow::NotAnX11Window, true},
+                    SessionVariables{"X11TerminalUnderWayland", std::string("wayland-0"),
+                                     TerminalWindow::OnTheDisplay, false},
+                    SessionVariables{"StaleWindowIdUnderWayland", std::string("wayland-0"),
+                                     TerminalWindow::Stale, true},
+                    SessionVariables{"EmptyWaylandDisplay", std::string(),
+                                     TerminalWindow::NotAnX11Window, false},
+                    SessionVariables{"X11", std::nullopt, TerminalWindow::NotAnX11Window, false}),
     cases::byName);
 
 TEST_F(DesktopGame, AReaderThatLeavesEndsTheGameAtItsNextBoardWithNoTypedKeysLeft) {
     // head passes on the banner and the first board, then leaves.
     ASSERT_NO_FATAL_FAILURE(startGameWithTheTerminalInFocus(
         {}, {"bash", "-c", "\"$TILESLIDE\" | head -n 9; exit ${PIPESTATUS[0]}"}));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(waitUntil([&] { return !game->processNamed("head"); }, boardTimeout))
+        << "head did not leave after the first board";
     pressAndRelease(arrows::left);
 
     expectItLeftEarlySaying(*game, "cannot write to standard output: Broken pipe");
     expectNothingTypedDuringTheGameLeftForTheShell();
 }
+
+// A player's pause between two presses. A game that waits for room to write sees no key,
+// and so cannot be waited on to see a release: the next press comes after this time.
+constexpr auto pauseBetweenPresses = 10ms;
 
 TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
     ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::NonBlockingPipe)));
@@ -530,7 +533,7 @@ TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
         } else {
             ++missed;
         }
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(pauseBetweenPresses);
     }
     EXPECT_GT(seen.size(), 20U);
     EXPECT_GT(missed, 0U) << "the pipe never filled";
@@ -688,11 +691,15 @@ TEST_F(DesktopGame, ADisplayLostOnceTheGameIsOverLeavesItsStatusAtZero) {
 
     // The final boards wait for room in the pipe while the server goes away.
     const std::size_t filled = game->fillOutputPipe();
-    pressAndRelease(last);
-    std::this_thread::sleep_for(300ms);
+    // Released once the game has seen the press, and the server killed once the game has
+    // seen the release, from which on it needs no display: kill() returns once it has ended.
+    keys().press(last.keysym);
+    ASSERT_EQ(keys().waitUntilSeenDown(last.keysym), KeyInjector::Outcome::Seen)
+        << "the game did not see " << last.keyName;
+    ASSERT_TRUE(keys().releaseUntilSeenUp(last.keysym))
+        << "the game did not see " << last.keyName << " released";
     injector.reset();
     server->kill();
-    std::this_thread::sleep_for(100ms);
 
     ASSERT_TRUE(game->output().expectText(std::string(filled, '#'), boardTimeout));
     ASSERT_NO_FATAL_FAILURE(expectMove(last));

@@ -55,8 +55,8 @@ protected:
 
     // Fatal: opens Konsole, a Wayland-native terminal, running the shell line, which ends
     // with catTheKeys, and waits until it has the focus: Enter, typed again until cat has it.
-    void openKonsole(const std::string& shellLine, const WaylandSession::Environment& environment) {
-        WaylandSession::Environment variables = environment;
+    void openKonsole(const std::string& shellLine, const Environment& environment) {
+        Environment variables = environment;
         variables.emplace_back("TYPED", inFolder("typed"));
         // Qt 5 opens its windows on X11 unless told.
         variables.emplace_back("QT_QPA_PLATFORM", "wayland");
@@ -98,7 +98,7 @@ protected:
 };
 
 TEST_P(KdeDesktop, TheLaunchersWindowGetsTheArrows) {
-    ASSERT_NO_FATAL_FAILURE(startGame({installed("bin/tileslide-xterm")}));
+    ASSERT_NO_FATAL_FAILURE(startGame({}, {installed("bin/tileslide-xterm")}));
     for (const Arrow& arrow : {arrows::up, arrows::right}) {
         pressAndRelease(arrow);
         ASSERT_NO_FATAL_FAILURE(expectMove(arrow));
@@ -123,7 +123,7 @@ TEST_P(KdeDesktop, AGameInAWaylandNativeTerminalMovesOnlyWhereTheArrowsArePassed
 }
 
 TEST_P(KdeDesktop, ArrowsTypedIntoAnotherWindowMoveTheLaunchersGameOnlyWhereTheyArePassedOn) {
-    ASSERT_NO_FATAL_FAILURE(startGame({installed("bin/tileslide-xterm")}));
+    ASSERT_NO_FATAL_FAILURE(startGame({}, {installed("bin/tileslide-xterm")}));
     ASSERT_NO_FATAL_FAILURE(openKonsole(catTheKeys, {}));
     for (const Arrow& arrow : {arrows::right, arrows::down}) {
         ASSERT_NO_FATAL_FAILURE(typeIntoKonsole(arrow));

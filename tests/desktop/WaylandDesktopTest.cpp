@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "CaseNames.hpp"
 #include "ErrorLines.hpp"
 #include "FollowedFile.hpp"
+#include "KeyValueLines.hpp"
 #include "WaylandDesktop.hpp"
 
 using namespace std::chrono_literals;
@@ -32,14 +32,7 @@ std::vector<std::string> wordsOf(const std::string& line) {
 
 // The command of a desktop entry's Exec line, which holds no quoted words.
 std::vector<std::string> execCommandOf(const std::string& entry) {
-    std::ifstream file(entry);
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind("Exec=", 0) == 0) {
-            return wordsOf(line.substr(5));
-        }
-    }
-    return {};
+    return wordsOf(valueOfKeyIn(entry, "Exec"));
 }
 
 }  // namespace
@@ -47,17 +40,17 @@ std::vector<std::string> execCommandOf(const std::string& entry) {
 TEST_F(WaylandDesktop, TheInstalledMenuEntryPlaysAWholeGameInAWindowThatStaysOpenUntilClosed) {
     const auto command = execCommandOf(installed("share/applications/tileslide.desktop"));
     ASSERT_EQ(command, std::vector<std::string>{installed("bin/tileslide-xterm")});
-    ASSERT_NO_FATAL_FAILURE(startGame(command));
+    ASSERT_NO_FATAL_FAILURE(startGame({}, command));
     ASSERT_NO_FATAL_FAILURE(playWholeGame(11));
 
     const std::string rest = shownText().rest(1s);
     EXPECT_EQ(rest.find("tileslide:"), std::string::npos) << "nothing on standard error:\n" << rest;
-    EXPECT_TRUE(terminal->isRunning())
-        << "the window closed after game over, status " << terminal->exitStatus().value_or(-1);
+    EXPECT_TRUE(game->isRunning())
+        << "the window closed after game over, status " << game->exitStatus().value_or(-1);
 
     // Closed as its title bar's button closes it: sway asks the window, and one time does.
     closeTheGamesWindow();
-    EXPECT_NE(terminal->waitForExit(30s), std::nullopt) << "the window stayed open";
+    EXPECT_NE(game->waitForExit(30s), std::nullopt) << "the window stayed open";
 }
 
 TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
@@ -87,8 +80,8 @@ TEST_F(WaylandDesktop, AWaylandNativeTerminalGetsTheKeysAndTheGameOnlyItsHint) {
 }
 
 TEST_F(WaylandDesktop, InXtermTheGameGetsTheKeysAndGivesNoHint) {
-    ASSERT_NO_FATAL_FAILURE(startGame({"xterm", "-e", "sh", "-c", "\"$TILESLIDE\" 2> \"$ERR\""},
-                                      {{"ERR", inFolder("err")}}));
+    ASSERT_NO_FATAL_FAILURE(startGame({{"ERR", inFolder("err")}},
+                                      {"xterm", "-e", "sh", "-c", "\"$TILESLIDE\" 2> \"$ERR\""}));
 
     for (const Arrow& arrow : {arrows::up, arrows::right}) {
         pressAndRelease(arrow);
@@ -123,7 +116,7 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
                                source / "Makefile");
     std::filesystem::copy_file(script, source / "desktop/play.sh");
     const std::string noteFile = inFolder("note");
-    WaylandSession::Environment environment = {
+    Environment environment = {
         {"SOURCE", source.string()}, {"BUILD", installed("bin")}, {"NOTE", noteFile}};
     if (GetParam().windowId) {
         environment.emplace_back("WINDOWID", *GetParam().windowId);
@@ -149,10 +142,11 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
             std::cout << "Enter did not reach the terminal\n";
         }
     };
-    ASSERT_NO_FATAL_FAILURE(startGame({"foot", "sh", "-c",
+    ASSERT_NO_FATAL_FAILURE(startGame(environment,
+                                      {"foot", "sh", "-c",
                                        "read -r line; make -C \"$SOURCE\" --no-print-directory "
                                        "-o build-play run BUILD_DIR=\"$BUILD\" > \"$NOTE\" 2>&1"},
-                                      environment, typeEnterUntilMakeRuns));
+                                      typeEnterUntilMakeRuns));
     ASSERT_TRUE(started) << "Enter did not reach the terminal";
     FollowedFile note(noteFile);
     EXPECT_TRUE(note.text().waitFor("opens in an xterm window", boardTimeout))
@@ -162,7 +156,7 @@ TEST_P(MakeRunFromAWaylandNativeTerminal, OpensTheGameInXtermAndEndsWhenItsWindo
     // the game and the window. make and the terminal's command end with it: the game is not
     // started again in the terminal.
     closeTheGamesWindow();
-    EXPECT_TRUE(terminal->waitForExit(boardTimeout).has_value())
+    EXPECT_TRUE(game->waitForExit(boardTimeout).has_value())
         << "the terminal's command did not end:\n"
         << note.text().rest();
     EXPECT_EQ(note.text().rest().find(boards::bannerLine), std::string::npos);

@@ -74,5 +74,6 @@ protected:
     const std::vector<std::string> serverArguments;
     std::optional<XvfbServer> server;
     std::optional<KeyInjector> injector;
+    // The program that startGame() started: the game, or the launcher that runs it.
     std::optional<PtyProgram> game;
 };

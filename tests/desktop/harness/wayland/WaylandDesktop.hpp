@@ -32,13 +32,12 @@ protected:
     // Fatal: runs the launcher in the session, a command that opens the game in an xterm
     // window, such as the menu entry's, or xterm given a shell line that runs "$TILESLIDE",
     // the installed game's path. The variables given are added, and every xterm started
-    // logs what it shows. Waits until the compositor shows the window, reads the game's start in
-    // the log, and presses Left until the game moves: a window that has just opened gets the keys
-    // only once the compositor has given it the focus. The launcher is then in terminal. Under load
-    // sway at times never shows a window: the launcher is then started again, and whenLaunched, if
-    // given, is run after each start.
-    void startGame(const std::vector<std::string>& launcher,
-                   const WaylandSession::Environment& environment = {},
+    // logs what it shows. Waits until the compositor shows the window, reads the game's
+    // start in the log, and presses Left until the game moves: a window that has just
+    // opened gets the keys only once the compositor has given it the focus. The launcher
+    // is then in game. Under load sway at times never shows a window: the launcher is then
+    // started again, and whenLaunched, if given, is run after each start.
+    void startGame(const Environment& environment, const std::vector<std::string>& launcher,
                    const std::function<void()>& whenLaunched = {});
 
     // Reads the boards in the file from now on, for a game that startGame() did not start.
@@ -76,19 +75,16 @@ protected:
 
     const Compositor compositor;
     std::unique_ptr<WaylandSession> session;
-    // The launcher that startGame() started, such as the terminal the game runs in.
-    std::optional<SessionProgram> terminal;
+    // The program that startGame() started: the launcher, such as the terminal that the
+    // game runs in.
+    std::optional<SessionProgram> game;
 
 private:
     // Starts the launcher until the compositor shows its window, as startGame() does; the log of
     // the attempt that did is in log.
-    SessionProgram startUntilShown(const std::vector<std::string>& launcher,
-                                   const WaylandSession::Environment& environment,
+    SessionProgram startUntilShown(const Environment& environment,
+                                   const std::vector<std::string>& launcher,
                                    const std::function<void()>& whenLaunched, std::string& log);
-
-    // X resources that make every xterm started with them log what it shows to the file,
-    // and the guard that keeps a 32-bit xterm from adding its memory to the log.
-    WaylandSession::Environment xtermLoggingTo(const std::string& log) const;
 
     // Presses and releases the arrow as pressAndRelease() does: whether the game saw it,
     // nothing when the keyboard did not answer.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Compositor.hpp"
+#include "Environment.hpp"
 #include "SessionKeyboard.hpp"
 #include "SessionProgram.hpp"
 
@@ -21,8 +22,6 @@
 // only what it may read, such as the session's folder.
 class WaylandSession {
 public:
-    using Environment = Compositor::Environment;
-
     // Starts the desktop, with the virtual keyboard program to type with, if any; nothing
     // when the compositor is not installed or does not come up.
     static std::unique_ptr<WaylandSession> start(const Compositor& compositor,
@@ -67,6 +66,13 @@ public:
 
 private:
     WaylandSession(Compositor compositor, std::string home, uid_t user, gid_t group);
+    // The steps of start(), each false when it fails, with why in whyNotStarted(): the
+    // folder made ready for the session's user, with its copy of the virtual keyboard; the
+    // compositor started, writing the variables of its programs to the file; and those
+    // variables read there once it has.
+    bool prepareTheFolder(const std::string& virtualKeyboard) const;
+    bool startTheCompositor(const std::string& environmentFile);
+    bool takeTheVariablesOfItsPrograms(const std::string& environmentFile);
     // The program, or where exec refuses it for the file capabilities it carries (as in a
     // container), a copy without them in the session's folder, of the same name.
     std::optional<std::string> runnable(const std::string& program) const;

@@ -97,6 +97,20 @@ std::string descriptorPath(pid_t pid, int fd) {
     return "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
 }
 
+std::string coreFileLimitOf(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    const std::string name = "Max core file size";
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind(name, 0) == 0) {
+            std::istringstream values(line.substr(name.size()));
+            std::string soft;
+            values >> soft;
+            return soft;
+        }
+    }
+    return "(none)";
+}
+
 std::optional<int> statusOfEnded(pid_t pid) {
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||

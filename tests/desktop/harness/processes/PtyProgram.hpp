@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChildProcess.hpp"
+#include "Environment.hpp"
 #include "GrowingText.hpp"
 
 // A program run the way a person runs it from a terminal: standard input and output on a
@@ -57,7 +58,7 @@ public:
         bool coreFilesAllowed = false;
         // Variables set on top of DISPLAY. WAYLAND_DISPLAY and XAUTHORITY are unset unless
         // they are named here.
-        std::vector<std::pair<std::string, std::string>> environment;
+        Environment environment;
     };
 
     PtyProgram(const std::string& path, const Options& options);

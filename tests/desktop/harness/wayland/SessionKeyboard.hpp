@@ -37,6 +37,10 @@ public:
 
     void release(const std::string& key);
 
+    // Waits until the keyboard program has made its keyboard and the compositor has taken
+    // it up, which it has once the program answers a step: whether it answered.
+    bool waitUntilTakenUp();
+
 private:
     // Sends one step and waits for its answer: the keyboard's status for it, nothing if
     // none came.

@@ -36,6 +36,11 @@ public:
     // for a few seconds at most.
     Outcome waitUntilSeenDown(unsigned long keysym);
 
+    // Releases the key, pressed already, and waits until a client that polls the keyboard
+    // has been answered with it up, as a game waiting for its release is, for a few seconds
+    // at most: whether one has.
+    bool releaseUntilSeenUp(unsigned long keysym);
+
     // Presses the key, holds it for at least the given time and then as the patience says,
     // and releases it: whether a client that polls the keyboard saw it down since the press.
     Outcome pressAndRelease(unsigned long keysym, std::chrono::milliseconds hold,

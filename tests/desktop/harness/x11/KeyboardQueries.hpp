@@ -58,6 +58,11 @@ public:
     // taken the press); NotSeen if neither comes within the timeout.
     Outcome waitUntilAPollerKnows(Duration timeout);
 
+    // For a key released after this watch: waits until a client has been answered with it
+    // up since the release, as a game waiting for the release is; false if none has been
+    // within the timeout.
+    bool waitUntilSeenUp(Duration timeout);
+
     // Takes in one thing the server recorded: the RECORD extension's callback.
     void take(unsigned long client, int category, const unsigned char* data, unsigned long length);
 

@@ -127,6 +127,18 @@ KeyboardQueries::Outcome KeyboardQueries::waitUntilAPollerKnows(Duration timeout
     return outcome;
 }
 
+bool KeyboardQueries::waitUntilSeenUp(Duration timeout) {
+    // The release clears the answers counted before it.
+    const bool seen = waitUntil(
+        [&] {
+            readFor(Duration(10));
+            return !answersUp.empty();
+        },
+        timeout, Duration::zero());
+    stopRecording();
+    return seen;
+}
+
 KeyboardQueries::Outcome KeyboardQueries::waitForTheAnswers(Duration timeout,
                                                             bool endsOnceNotPolled) {
     Outcome outcome = Outcome::PressNotTaken;

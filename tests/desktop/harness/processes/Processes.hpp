@@ -49,6 +49,10 @@ std::vector<pid_t> inSession(pid_t session);
 // the same user can open it there, whatever the process's own mode.
 std::string descriptorPath(pid_t pid, int fd);
 
+// The soft limit on the size of the process's core files, as /proc shows it: a number of
+// bytes, or "unlimited"; "(none)" when /proc shows none.
+std::string coreFileLimitOf(pid_t pid);
+
 // The status of a child that has ended, as a shell gives it: the exit status, or 128 + the
 // signal; nothing while it runs. The child is left a zombie, unreaped: until then its number stays
 // its own, and is neither a new process's nor a new process group's or session's.

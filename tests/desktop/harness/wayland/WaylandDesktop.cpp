@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <thread>
 #include <utility>
@@ -12,6 +10,7 @@
 #include "BoardText.hpp"
 #include "RequiredTests.hpp"
 #include "WaitUntil.hpp"
+#include "XtermLog.hpp"
 
 using namespace std::chrono_literals;
 
@@ -39,12 +38,12 @@ void WaylandDesktop::TearDown() {
     }
 }
 
-void WaylandDesktop::startGame(const std::vector<std::string>& launcher,
-                               const WaylandSession::Environment& environment,
+void WaylandDesktop::startGame(const Environment& environment,
+                               const std::vector<std::string>& launcher,
                                const std::function<void()>& whenLaunched) {
     std::string log;
-    SessionProgram started = startUntilShown(launcher, environment, whenLaunched, log);
-    terminal.emplace(std::move(started));
+    SessionProgram started = startUntilShown(environment, launcher, whenLaunched, log);
+    game.emplace(std::move(started));
     readTheBoardsIn(log);
     // Longer than a board: xterm runs the game before its window is mapped, which on a
     // fresh system under load, with the font cache still to be made, took over ten seconds.
@@ -82,8 +81,6 @@ void WaylandDesktop::releaseAfterTheHold(const std::string& key) {
 }
 
 void WaylandDesktop::type(const std::vector<std::string>& keys) {
-    // A keyboard just made is taken up by the compositor a moment later.
-    std::this_thread::sleep_for(300ms);
     for (const std::string& key : keys) {
         keyboard().press(key);
         releaseAfterTheHold(key);
@@ -124,29 +121,18 @@ std::string WaylandDesktop::inFolder(const std::string& name) const {
     return session->folder() + "/" + name;
 }
 
-WaylandSession::Environment WaylandDesktop::xtermLoggingTo(const std::string& log) const {
-    const std::string resources = log + ".resources";
-    std::ofstream(resources) << "*logging: true\n*logFile: " << log << "\n";
-    // A copy of the guard in the session's folder, which its user can read: the build's
-    // own folder may not be readable by that user (a checkout under /root), and a guard
-    // the loader cannot open is named by it in every line the terminal shows.
-    const std::string guard = inFolder("xterm-log-guard.so");
-    if (!std::filesystem::exists(guard)) {
-        std::filesystem::copy_file(TILESLIDE_XTERM_LOG_GUARD, guard);
-    }
-    return {{"XENVIRONMENT", resources}, {"LD_PRELOAD", guard}};
-}
-
-SessionProgram WaylandDesktop::startUntilShown(const std::vector<std::string>& launcher,
-                                               const WaylandSession::Environment& environment,
+SessionProgram WaylandDesktop::startUntilShown(const Environment& environment,
+                                               const std::vector<std::string>& launcher,
                                                const std::function<void()>& whenLaunched,
                                                std::string& log) {
     // Under load, sway 1.10 at times never shows a new X11 window: XWayland's window
     // manager lists it, but it is never mapped, and no key can reach it. The launcher is
     // then ended and started again, with a log of the new attempt's own.
     for (int attempt = 0;; ++attempt) {
-        log = inFolder("xterm-" + std::to_string(attempt) + ".log");
-        WaylandSession::Environment variables = xtermLoggingTo(log);
+        // In the session's folder, which its user can read and write.
+        const XtermLog xtermLog(session->folder(), "xterm-" + std::to_string(attempt) + ".log");
+        log = xtermLog.path();
+        Environment variables = xtermLog.variables();
         variables.emplace_back("TILESLIDE", installed("bin/tileslide"));
         variables.insert(variables.end(), environment.begin(), environment.end());
         SessionProgram started = session->run(launcher, variables);
@@ -199,6 +185,8 @@ void WaylandDesktop::expectTheGameToGetTheKeys() {
 SessionKeyboard& WaylandDesktop::keyboard() {
     if (!virtualKeyboard) {
         virtualKeyboard.emplace(session->openKeyboard());
+        // A keyboard just made is taken up by the compositor a moment later.
+        EXPECT_TRUE(virtualKeyboard->waitUntilTakenUp()) << "the virtual keyboard did not answer";
     }
     return *virtualKeyboard;
 }

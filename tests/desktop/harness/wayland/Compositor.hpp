@@ -1,16 +1,15 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "Environment.hpp"
 
 // The compositor of a headless Wayland desktop: sway, or KWin with its setting for X11
 // programs. Only how each is started and asked about its windows differs; the rest of the
 // session, its user, folder, programs and log, is the same under both (WaylandSession).
 class Compositor {
 public:
-    using Environment = std::vector<std::pair<std::string, std::string>>;
-
     // sway, whose XWayland shows the keyboard state only to a focused X11 window.
     static Compositor sway();
 

@@ -44,6 +44,13 @@ KeyInjector::Outcome KeyInjector::waitUntilSeenDown(unsigned long keysym) {
     return queries.waitUntilSeenDown(seenWithin);
 }
 
+bool KeyInjector::releaseUntilSeenUp(unsigned long keysym) {
+    // Watched from before the release, which a polling game sees at once.
+    queries.watch(XKeysymToKeycode(connection, keysym), KeyboardQueries::Press::AlreadyMade);
+    release(keysym);
+    return queries.waitUntilSeenUp(seenWithin);
+}
+
 KeyInjector::Outcome KeyInjector::pressAndRelease(unsigned long keysym,
                                                   std::chrono::milliseconds hold,
                                                   Patience patience) {

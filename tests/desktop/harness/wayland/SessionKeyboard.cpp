@@ -60,6 +60,12 @@ void SessionKeyboard::release(const std::string& key) {
     ask("-p " + key);
 }
 
+bool SessionKeyboard::waitUntilTakenUp() {
+    // The program reads its first step after a round trip to the compositor with the
+    // keyboard and its keymap made: a wait of no time is answered once they are taken up.
+    return ask("-s 0").has_value();
+}
+
 std::optional<int> SessionKeyboard::ask(const std::string& step) {
     const std::string line = step + "\n";
     // A keyboard that has ended gives an error here, not SIGPIPE.

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include "KeyValueLines.hpp"
 #include "LastFailure.hpp"
 #include "Processes.hpp"
 #include "WaitUntil.hpp"
@@ -29,17 +30,6 @@ using namespace std::chrono_literals;
 
 // The user that programs run as when the test runs as root.
 constexpr uid_t nobody = 65534;
-
-std::string valueIn(const std::string& environmentFile, const std::string& name) {
-    std::ifstream variables(environmentFile);
-    std::string line;
-    while (std::getline(variables, line)) {
-        if (line.rfind(name + "=", 0) == 0) {
-            return line.substr(name.size() + 1);
-        }
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -62,53 +52,11 @@ std::unique_ptr<WaylandSession> WaylandSession::start(const Compositor& composit
     const bool root = geteuid() == 0;
     std::unique_ptr<WaylandSession> session(new WaylandSession(
         compositor, folder, root ? nobody : geteuid(), root ? nobody : getegid()));
-    const std::string runtime = session->runtimeFolder();
-    chmod(folder.c_str(), 0755);
-    mkdir(runtime.c_str(), 0700);
-    if (!virtualKeyboard.empty()) {
-        // Where the session's user can run it, as the build's own folder may not be.
-        std::error_code failed;
-        if (!std::filesystem::copy_file(virtualKeyboard, session->keyboard(),
-                                        std::filesystem::copy_options::overwrite_existing,
-                                        failed)) {
-            lastFailureOf<WaylandSession>() =
-                "cannot copy " + virtualKeyboard + " into the session's folder";
-            return nullptr;
-        }
-    }
     const std::string environmentFile = session->home + "/session.env";
-    std::vector<std::string> command = compositor.startIn(session->home, environmentFile);
-    if (!session->giveTheFolderToItsUser()) {
-        lastFailureOf<WaylandSession>() = "cannot give the session's folder to its user";
+    if (!session->prepareTheFolder(virtualKeyboard) ||
+        !session->startTheCompositor(environmentFile) ||
+        !session->takeTheVariablesOfItsPrograms(environmentFile)) {
         return nullptr;
-    }
-    const auto program = session->runnable(command.front());
-    if (!program) {
-        lastFailureOf<WaylandSession>() =
-            "cannot run " + command.front() + ", nor a copy of it without its capabilities";
-        return nullptr;
-    }
-    command.front() = *program;
-
-    std::vector<std::string> variables = {"PATH=" + processes::searchPath(),
-                                          "HOME=" + session->home, "XDG_RUNTIME_DIR=" + runtime};
-    for (const auto& [name, value] : compositor.variables()) {
-        variables.push_back(name + "=" + value);
-    }
-    session->compositorProcess = session->launch(command, variables);
-    // The display numbers are known once the compositor has started its first program.
-    waitUntil([&] { return !valueIn(environmentFile, "DISPLAY").empty(); }, 10s, 20ms);
-    std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY"};
-    const auto& others = compositor.variablesOfItsPrograms();
-    names.insert(names.end(), others.begin(), others.end());
-    for (const std::string& name : names) {
-        const std::string value = valueIn(environmentFile, name);
-        if (value.empty()) {
-            lastFailureOf<WaylandSession>() =
-                compositor.name() + " with XWayland did not come up within 10 s";
-            return nullptr;
-        }
-        session->variablesOfItsPrograms.emplace_back(name, value);
     }
     // XWayland takes clients before the compositor's window manager has started on it,
     // and under load sway 1.10 at times never showed a window mapped that early: no key
@@ -119,6 +67,63 @@ std::unique_ptr<WaylandSession> WaylandSession::start(const Compositor& composit
         return nullptr;
     }
     return session;
+}
+
+bool WaylandSession::prepareTheFolder(const std::string& virtualKeyboard) const {
+    chmod(home.c_str(), 0755);
+    mkdir(runtimeFolder().c_str(), 0700);
+    if (!virtualKeyboard.empty()) {
+        // Where the session's user can run it, as the build's own folder may not be.
+        std::error_code failed;
+        if (!std::filesystem::copy_file(virtualKeyboard, keyboard(),
+                                        std::filesystem::copy_options::overwrite_existing,
+                                        failed)) {
+            lastFailureOf<WaylandSession>() =
+                "cannot copy " + virtualKeyboard + " into the session's folder";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WaylandSession::startTheCompositor(const std::string& environmentFile) {
+    std::vector<std::string> command = itsCompositor.startIn(home, environmentFile);
+    if (!giveTheFolderToItsUser()) {
+        lastFailureOf<WaylandSession>() = "cannot give the session's folder to its user";
+        return false;
+    }
+    const auto program = runnable(command.front());
+    if (!program) {
+        lastFailureOf<WaylandSession>() =
+            "cannot run " + command.front() + ", nor a copy of it without its capabilities";
+        return false;
+    }
+    command.front() = *program;
+    std::vector<std::string> variables = {"PATH=" + processes::searchPath(), "HOME=" + home,
+                                          "XDG_RUNTIME_DIR=" + runtimeFolder()};
+    for (const auto& [name, value] : itsCompositor.variables()) {
+        variables.push_back(name + "=" + value);
+    }
+    compositorProcess = launch(command, variables);
+    return true;
+}
+
+bool WaylandSession::takeTheVariablesOfItsPrograms(const std::string& environmentFile) {
+    // The display numbers are known once the compositor has started its first program.
+    waitUntil([&] { return !valueOfKeyIn(environmentFile, "DISPLAY").empty(); }, 10s, 20ms);
+    std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const auto& others = itsCompositor.variablesOfItsPrograms();
+    names.insert(names.end(), others.begin(), others.end());
+    for (const std::string& name : names) {
+        const std::string value = valueOfKeyIn(environmentFile, name);
+        if (value.empty()) {
+            lastFailureOf<WaylandSession>() =
+                itsCompositor.name() + " with XWayland did not come up within 10 s";
+            return false;
+        }
+        variablesOfItsPrograms.emplace_back(name, value);
+    }
+    return true;
 }
 
 bool WaylandSession::showsAnX11Window() const {

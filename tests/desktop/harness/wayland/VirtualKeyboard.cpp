@@ -117,76 +117,96 @@ int statusOf(KeyboardQueries::Outcome outcome) {
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) {
-        return fail("cannot connect to the Wayland display");
-    }
+// The connection to the compositor, and what the keys are typed through there: its
+// virtual keyboard, or KWin's fake input.
+struct Connection {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
     Globals globals;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, &globals);
-    wl_display_roundtrip(display);
+    zwp_virtual_keyboard_v1* keyboard = nullptr;
+    bool fakeInput = false;
+};
+
+// Connects to the compositor and takes what the keys can be typed through: false when there
+// is nothing, with why in the message.
+bool connect(Connection& connection, std::string& why) {
+    connection.display = wl_display_connect(nullptr);
+    if (connection.display == nullptr) {
+        why = "cannot connect to the Wayland display";
+        return false;
+    }
+    Globals& globals = connection.globals;
+    connection.registry = wl_display_get_registry(connection.display);
+    wl_registry_add_listener(connection.registry, &registryListener, &globals);
+    wl_display_roundtrip(connection.display);
 #ifdef TILESLIDE_FAKE_INPUT
-    if (globals.manager == nullptr && globals.fakeInput != nullptr) {
+    connection.fakeInput = globals.manager == nullptr && globals.fakeInput != nullptr;
+    if (connection.fakeInput) {
         org_kde_kwin_fake_input_authenticate(globals.fakeInput, "tileslide-virtual-keyboard",
                                              "types the keys of tileslide's tests");
     }
-    const bool fakeInput = globals.manager == nullptr && globals.fakeInput != nullptr;
-#else
-    const bool fakeInput = false;
 #endif
-    if (!fakeInput && (globals.seat == nullptr || globals.manager == nullptr)) {
-        return fail("the compositor offers no seat and virtual keyboard, nor fake input");
+    if (!connection.fakeInput && (globals.seat == nullptr || globals.manager == nullptr)) {
+        why = "the compositor offers no seat and virtual keyboard, nor fake input";
+        return false;
     }
-    zwp_virtual_keyboard_v1* keyboard =
-        fakeInput ? nullptr
-                  : zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager,
-                                                                            globals.seat);
+    if (!connection.fakeInput) {
+        connection.keyboard =
+            zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
+    }
+    return true;
+}
 
-    // The keymap that xkb's default names give: the one X servers start with too.
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (keymap == nullptr) {
-        return fail("cannot make the default keymap (is xkb-data installed?)");
-    }
-    if (keyboard != nullptr) {
-        char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-        const std::size_t size = std::strlen(text) + 1;
-        const int keymapFile = memfd_create("keymap", MFD_CLOEXEC);
-        if (keymapFile < 0 || write(keymapFile, text, size) != static_cast<ssize_t>(size)) {
-            return fail("cannot hand the keymap over");
-        }
-        std::free(text);
+// Hands the keymap over to the virtual keyboard, in a file of its text; false if it cannot.
+bool handOverKeymap(zwp_virtual_keyboard_v1* keyboard, xkb_keymap* keymap) {
+    char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+    const std::size_t size = std::strlen(text) + 1;
+    const int keymapFile = memfd_create("keymap", MFD_CLOEXEC);
+    const bool written =
+        keymapFile >= 0 && write(keymapFile, text, size) == static_cast<ssize_t>(size);
+    std::free(text);
+    if (written) {
         zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymapFile,
                                        static_cast<std::uint32_t>(size));
     }
-    wl_display_roundtrip(display);
+    return written;
+}
 
-    const auto start = std::chrono::steady_clock::now();
-    const auto send = [&](std::uint32_t code, bool pressed) {
-        const std::uint32_t state =
-            pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED;
+// Ends the connection, freeing all it holds, so that under the leak checker the status is
+// still the typing's own.
+void disconnect(Connection& connection) {
+    wl_display_roundtrip(connection.display);
+    if (connection.keyboard != nullptr) {
+        zwp_virtual_keyboard_v1_destroy(connection.keyboard);
+    }
+    wl_display_roundtrip(connection.display);
+    Globals& globals = connection.globals;
+    if (globals.manager != nullptr) {
+        zwp_virtual_keyboard_manager_v1_destroy(globals.manager);
+    }
 #ifdef TILESLIDE_FAKE_INPUT
-        if (fakeInput) {
-            org_kde_kwin_fake_input_keyboard_key(globals.fakeInput, code, state);
-        }
+    if (globals.fakeInput != nullptr) {
+        // The proxy alone: version 4, which is bound, has no request that destroys it.
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(globals.fakeInput));
+    }
 #endif
-        if (keyboard != nullptr) {
-            const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start);
-            zwp_virtual_keyboard_v1_key(keyboard, static_cast<std::uint32_t>(time.count()), code,
-                                        state);
-        }
-        wl_display_flush(display);
-    };
-    std::unique_ptr<KeyboardQueries> queries;
+    if (globals.seat != nullptr) {
+        wl_seat_destroy(globals.seat);
+    }
+    wl_registry_destroy(connection.registry);
+    wl_display_disconnect(connection.display);
+}
+
+// The steps typed on one connection with one keymap, each done before the next.
+class Typist {
+public:
+    Typist(const Connection& connection, xkb_keymap* keymap)
+        : connection(connection), keymap(keymap) {}
+
     // Does one step; its status as -W gives it, or nothing when the step cannot be done.
-    const auto perform = [&](const std::string& option,
-                             const std::string& value) -> std::optional<int> {
+    std::optional<int> perform(const std::string& option, const std::string& value) {
         if (option == "-s") {
-            wl_display_flush(display);
+            wl_display_flush(connection.display);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
             return 0;
         }
@@ -199,13 +219,7 @@ int main(int argc, char** argv) {
             send(*code, option == "-P");
             return 0;
         }
-        try {
-            if (!queries) {
-                const char* x = std::getenv("DISPLAY");
-                queries = std::make_unique<KeyboardQueries>(x != nullptr ? x : "");
-            }
-        } catch (const std::exception& error) {
-            fail(error.what());
+        if (!openQueries()) {
             return std::nullopt;
         }
         // The X server numbers its keys 8 above the compositor's.
@@ -220,16 +234,22 @@ int main(int argc, char** argv) {
             send(*code, false);
         }
         return status;
-    };
-    int status = 0;
-    if (argc == 2 && std::string(argv[1]) == "-") {
+    }
+
+    // Does the steps read from standard input, answering each, until its end: 0.
+    int performTheStepsRead() {
         std::string option;
         std::string value;
         while (std::cin >> option >> value) {
             const auto done = perform(option, value);
             std::cout << done.value_or(1) << std::endl;
         }
-    } else {
+        return 0;
+    }
+
+    // Does the steps given as arguments, up to the first that fails: the status of the last.
+    int performTheStepsGiven(int argc, char** argv) {
+        int status = 0;
         for (int index = 1; index + 1 < argc && status == 0; index += 2) {
             const auto done = perform(argv[index], argv[index + 1]);
             if (!done) {
@@ -237,28 +257,72 @@ int main(int argc, char** argv) {
             }
             status = *done;
         }
+        return status;
     }
-    wl_display_roundtrip(display);
-    if (keyboard != nullptr) {
-        zwp_virtual_keyboard_v1_destroy(keyboard);
-    }
-    wl_display_roundtrip(display);
-    // Freed, so that under the leak checker the status is still the typing's own.
-    if (globals.manager != nullptr) {
-        zwp_virtual_keyboard_manager_v1_destroy(globals.manager);
-    }
+
+private:
+    void send(std::uint32_t code, bool pressed) {
+        const std::uint32_t state =
+            pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED;
 #ifdef TILESLIDE_FAKE_INPUT
-    if (globals.fakeInput != nullptr) {
-        // The proxy alone: version 4, which is bound, has no request that destroys it.
-        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(globals.fakeInput));
-    }
+        if (connection.fakeInput) {
+            org_kde_kwin_fake_input_keyboard_key(connection.globals.fakeInput, code, state);
+        }
 #endif
-    if (globals.seat != nullptr) {
-        wl_seat_destroy(globals.seat);
+        if (connection.keyboard != nullptr) {
+            const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            zwp_virtual_keyboard_v1_key(connection.keyboard,
+                                        static_cast<std::uint32_t>(time.count()), code, state);
+        }
+        wl_display_flush(connection.display);
     }
-    wl_registry_destroy(registry);
+
+    // The X display's answers to keyboard queries, watched from the first wait on a press.
+    bool openQueries() {
+        try {
+            if (!queries) {
+                const char* x = std::getenv("DISPLAY");
+                queries = std::make_unique<KeyboardQueries>(x != nullptr ? x : "");
+            }
+        } catch (const std::exception& error) {
+            fail(error.what());
+            return false;
+        }
+        return true;
+    }
+
+    const Connection& connection;
+    xkb_keymap* keymap;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::unique_ptr<KeyboardQueries> queries;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Connection connection;
+    std::string why;
+    if (!connect(connection, why)) {
+        return fail(why);
+    }
+    // The keymap that xkb's default names give: the one X servers start with too.
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap == nullptr) {
+        return fail("cannot make the default keymap (is xkb-data installed?)");
+    }
+    if (connection.keyboard != nullptr && !handOverKeymap(connection.keyboard, keymap)) {
+        return fail("cannot hand the keymap over");
+    }
+    wl_display_roundtrip(connection.display);
+
+    Typist typist(connection, keymap);
+    const int status = argc == 2 && std::string(argv[1]) == "-"
+                           ? typist.performTheStepsRead()
+                           : typist.performTheStepsGiven(argc, argv);
+    disconnect(connection);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
-    wl_display_disconnect(display);
     return status;
 }

@@ -71,41 +71,108 @@ void refuseUnless(std::initializer_list<PtyProgram::Stream> allowed, PtyProgram:
     }
 }
 
+// Throws std::invalid_argument for a stream given where it has no meaning.
+void refuseStreamsWithoutMeaning(const PtyProgram::Options& options) {
+    using Stream = PtyProgram::Stream;
+    refuseUnless({Stream::Terminal, Stream::DevNull, Stream::Closed}, options.input, "input");
+    refuseUnless({Stream::Terminal, Stream::Pipe, Stream::NonBlockingPipe, Stream::SmallPipe,
+                  Stream::DevFull, Stream::Closed},
+                 options.output, "output");
+    refuseUnless({Stream::Pipe, Stream::DevFull, Stream::Closed}, options.error, "error");
+}
+
+// Opens a pseudo-terminal, with echo as asked. The kernel's default settings are those of
+// a new terminal: canonical input, echo, and newlines written as carriage return and
+// newline.
+void openTerminal(bool echo, int& master, int& slave) {
+    winsize size{40, 100, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    if (!echo) {
+        termios modes = terminalModes(slave);
+        modes.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        setTerminalModes(slave, modes);
+    }
+}
+
+// Makes the pipes of standard error and output, the latter as small and as blocking as the
+// stream asks.
+void makePipes(PtyProgram::Stream output, int errorPipe[2], int outputPipe[2]) {
+    using Stream = PtyProgram::Stream;
+    if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make the pipes for standard output and error");
+    }
+    const bool smallPipe = output == Stream::SmallPipe || output == Stream::NonBlockingPipe;
+    if (smallPipe && fcntl(outputPipe[1], F_SETPIPE_SZ, pipePage) < 0) {
+        throw std::runtime_error("cannot make the pipe of standard output small");
+    }
+    if (output == Stream::NonBlockingPipe) {
+        fcntl(outputPipe[1], F_SETFL, fcntl(outputPipe[1], F_GETFL) | O_NONBLOCK);
+    }
+}
+
+// In the child: its standard streams where the options lead them, and no other descriptor.
+void connectStandardStreams(const PtyProgram::Options& options, int terminal, int outputPipe,
+                            int errorPipe) {
+    using Stream = PtyProgram::Stream;
+    const int input = options.input == Stream::DevNull ? openFile("/dev/null") : terminal;
+    const int standardOutput = isOutputPipe(options.output)        ? outputPipe
+                               : options.output == Stream::DevFull ? openFile("/dev/full")
+                                                                   : terminal;
+    dup2(input, STDIN_FILENO);
+    dup2(standardOutput, STDOUT_FILENO);
+    dup2(options.error == Stream::DevFull ? openFile("/dev/full") : errorPipe, STDERR_FILENO);
+    if (options.input == Stream::Closed) {
+        close(STDIN_FILENO);
+    }
+    if (options.output == Stream::Closed) {
+        close(STDOUT_FILENO);
+    }
+    if (options.error == Stream::Closed) {
+        close(STDERR_FILENO);
+    }
+    closefrom(STDERR_FILENO + 1);
+}
+
+// In the child: its core file limit and SIGHUP as the options say.
+void setLimitsAndSignals(const PtyProgram::Options& options) {
+    // A program that a test ends with SIGABRT leaves no core file behind.
+    rlimit coreFiles{0, 0};
+    if (options.coreFilesAllowed) {
+        getrlimit(RLIMIT_CORE, &coreFiles);
+        coreFiles.rlim_cur = coreFiles.rlim_max;
+    }
+    setrlimit(RLIMIT_CORE, &coreFiles);
+    ::signal(SIGHUP, options.hangUpIgnored ? SIG_IGN : SIG_DFL);
+}
+
+// In the child: DISPLAY as the options say, no WAYLAND_DISPLAY or XAUTHORITY, and the
+// options' variables on top.
+void setVariables(const PtyProgram::Options& options) {
+    if (options.display) {
+        setenv("DISPLAY", options.display->c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XAUTHORITY");
+    for (const auto& [name, value] : options.environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
 }  // namespace
 
 PtyProgram::PtyProgram(const std::string& path, const Options& options)
     : PtyProgram(std::vector<std::string>{path}, options) {}
 
 PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& options) {
-    refuseUnless({Stream::Terminal, Stream::DevNull, Stream::Closed}, options.input, "input");
-    refuseUnless({Stream::Terminal, Stream::Pipe, Stream::NonBlockingPipe, Stream::SmallPipe,
-                  Stream::DevFull, Stream::Closed},
-                 options.output, "output");
-    refuseUnless({Stream::Pipe, Stream::DevFull, Stream::Closed}, options.error, "error");
-    // The kernel's default settings are those of a new terminal: canonical input, echo,
-    // and newlines written as carriage return and newline.
-    winsize size{40, 100, 0, 0};
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-        throw std::runtime_error("cannot open a pseudo-terminal");
-    }
-    if (!options.echo) {
-        termios modes = terminalModes(slave);
-        modes.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        setTerminalModes(slave, modes);
-    }
+    refuseStreamsWithoutMeaning(options);
+    openTerminal(options.echo, master, slave);
     int errorPipe[2];
     int outputPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) {
-        throw std::runtime_error("cannot make the pipes for standard output and error");
-    }
-    const bool smallPipe =
-        options.output == Stream::SmallPipe || options.output == Stream::NonBlockingPipe;
-    if (smallPipe && fcntl(outputPipe[1], F_SETPIPE_SZ, pipePage) < 0) {
-        throw std::runtime_error("cannot make the pipe of standard output small");
-    }
-    if (options.output == Stream::NonBlockingPipe) {
-        fcntl(outputPipe[1], F_SETFL, fcntl(outputPipe[1], F_GETFL) | O_NONBLOCK);
-    }
+    makePipes(options.output, errorPipe, outputPipe);
     const std::vector<char*> argv = processes::execArguments(command);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -113,43 +180,10 @@ PtyProgram::PtyProgram(const std::vector<std::string>& command, const Options& o
         if (options.controllingTerminal) {
             ioctl(slave, TIOCSCTTY, 0);
         }
-        const int input = options.input == Stream::DevNull ? openFile("/dev/null") : slave;
-        const int standardOutput = isOutputPipe(options.output)        ? outputPipe[1]
-                                   : options.output == Stream::DevFull ? openFile("/dev/full")
-                                                                       : slave;
-        dup2(input, STDIN_FILENO);
-        dup2(standardOutput, STDOUT_FILENO);
-        dup2(options.error == Stream::DevFull ? openFile("/dev/full") : errorPipe[1],
-             STDERR_FILENO);
-        if (options.input == Stream::Closed) {
-            close(STDIN_FILENO);
-        }
-        if (options.output == Stream::Closed) {
-            close(STDOUT_FILENO);
-        }
-        if (options.error == Stream::Closed) {
-            close(STDERR_FILENO);
-        }
-        closefrom(STDERR_FILENO + 1);
+        connectStandardStreams(options, slave, outputPipe[1], errorPipe[1]);
         processes::restoreSignalsAsAShellLeavesThem();
-        // A program that a test ends with SIGABRT leaves no core file behind.
-        rlimit coreFiles{0, 0};
-        if (options.coreFilesAllowed) {
-            getrlimit(RLIMIT_CORE, &coreFiles);
-            coreFiles.rlim_cur = coreFiles.rlim_max;
-        }
-        setrlimit(RLIMIT_CORE, &coreFiles);
-        ::signal(SIGHUP, options.hangUpIgnored ? SIG_IGN : SIG_DFL);
-        if (options.display) {
-            setenv("DISPLAY", options.display->c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
-        }
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("XAUTHORITY");
-        for (const auto& [name, value] : options.environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
+        setLimitsAndSignals(options);
+        setVariables(options);
         execvp(argv.front(), argv.data());
         _exit(127);
     }
