@@ -16,7 +16,6 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -28,11 +27,15 @@
 #include "DesktopGame.hpp"
 #include "ErrorLines.hpp"
 #include "FollowedFile.hpp"
+#include "KeyValueLines.hpp"
 #include "Processes.hpp"
 #include "RequiredTests.hpp"
 #include "ScratchFolder.hpp"
+#include "SentSignal.hpp"
+#include "ShellWords.hpp"
 #include "TopLevelWindows.hpp"
 #include "WaitUntil.hpp"
+#include "XtermLog.hpp"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -47,14 +50,6 @@ const std::string leaveLine = "Close this window to leave.";
 const std::string gameOverLine = "Game over. " + leaveLine;
 // What a tileslide on PATH that is not the game says, as an older one installed elsewhere.
 const std::string otherTileslideLine = "the tileslide on PATH";
-
-std::string quotedForShell(const std::string& word) {
-    std::string quoted = "'";
-    for (const char ch : word) {
-        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    }
-    return quoted + "'";
-}
 
 void writeProgram(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -90,18 +85,6 @@ bool hasEnded(pid_t pid) {
     return !process || process->state == 'Z';
 }
 
-// The window class that the menu entry tells the desktop to expect of its window.
-std::string startupWmClassOfTheMenuEntry() {
-    std::ifstream entry(TILESLIDE_DESKTOP_ENTRY);
-    const std::string key = "StartupWMClass=";
-    for (std::string line; std::getline(entry, line);) {
-        if (line.rfind(key, 0) == 0) {
-            return line.substr(key.size());
-        }
-    }
-    return "";
-}
-
 }  // namespace
 
 class LauncherWindow : public DesktopGame {
@@ -120,19 +103,11 @@ protected:
         }
         scratch.emplace("tileslide-launcher");
         folder = scratch->path.string();
-        log = folder + "/xterm.log";
-        // The guard that keeps a 32-bit xterm from adding its memory to the log, copied here:
-        // the loader splits LD_PRELOAD at spaces and colons, which the build's path may hold.
-        const std::string guard = folder + "/xterm-log-guard.so";
-        ASSERT_EQ(guard.find_first_of(" :"), std::string::npos)
-            << "LD_PRELOAD cannot name " << guard
-            << ": give TMPDIR a folder whose path has no space or colon";
-        fs::copy_file(TILESLIDE_XTERM_LOG_GUARD, guard);
         // The xterm that the launcher finds first on PATH logs everything its terminal
-        // shows, with the guard.
-        writeProgram(folder + "/bin/xterm", "#!/bin/sh\nLD_PRELOAD=" + quotedForShell(guard) +
-                                                " exec " + quotedForShell(*xterm) + " -l -lf " +
-                                                quotedForShell(log) + " \"$@\"\n");
+        // shows.
+        xtermLog.emplace(folder, "xterm.log");
+        log = xtermLog->path();
+        writeProgram(folder + "/bin/xterm", xtermLog->scriptRunning(*xterm));
     }
 
     // What the window shows, read in the log of its xterm.
@@ -234,6 +209,7 @@ protected:
 
     std::optional<ScratchFolder> scratch;
     std::string folder;
+    std::optional<XtermLog> xtermLog;
     std::string log;
     std::optional<FollowedFile> terminalLog;
     std::optional<TopLevelWindows> windows;
@@ -271,16 +247,10 @@ TEST_F(LauncherWindow, OneCloseMidGameEndsTheGameAndShutsTheWindow) {
         << "the game still runs after its window closed";
 }
 
-// A signal sent to the launcher's own process, as `kill PID` or a session manager sends it.
-struct LauncherSignal {
-    const char* name;
-    int number;
-};
-
 using cases::operator<<;
 
 class LauncherWindowSignalled : public LauncherWindow,
-                                public testing::WithParamInterface<LauncherSignal> {};
+                                public testing::WithParamInterface<SentSignal> {};
 
 TEST_P(LauncherWindowSignalled, ClosesItsWindowAndEndsTheGameLeavingNoTemporaryFile) {
     const fs::path temporary = fs::path(folder) / "temporary";
@@ -307,9 +277,9 @@ TEST_P(LauncherWindowSignalled, ClosesItsWindowAndEndsTheGameLeavingNoTemporaryF
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, LauncherWindowSignalled,
-                         testing::Values(LauncherSignal{"Terminate", SIGTERM},
-                                         LauncherSignal{"HangUp", SIGHUP},
-                                         LauncherSignal{"Interrupt", SIGINT}),
+                         testing::Values(SentSignal{"Terminate", SIGTERM},
+                                         SentSignal{"HangUp", SIGHUP},
+                                         SentSignal{"Interrupt", SIGINT}),
                          cases::byName);
 
 TEST_F(LauncherWindow, SignalledEndsWithXtermsStatusOnceXtermsLastMessageIsWritten) {
@@ -330,7 +300,7 @@ TEST_F(LauncherWindow, SignalledEndsWithXtermsStatusOnceXtermsLastMessageIsWritt
 
 TEST_F(LauncherWindow, NamesItsWindowByTheMenuEntrysStartupWMClass) {
     ASSERT_NO_FATAL_FAILURE(openTheWindow());
-    const std::string expected = startupWmClassOfTheMenuEntry();
+    const std::string expected = valueOfKeyIn(TILESLIDE_DESKTOP_ENTRY, "StartupWMClass");
     ASSERT_FALSE(expected.empty()) << "no StartupWMClass in " TILESLIDE_DESKTOP_ENTRY;
     const auto hint = windows->classOf(window);
     EXPECT_TRUE(hint.name == expected || hint.className == expected)
@@ -368,22 +338,6 @@ TEST_F(LauncherWindow, TypedAtAPromptLeavesTheKeysTypedAheadThereForTheShell) {
     EXPECT_EQ(game->unreadTerminalInput(), "ls");
 }
 
-// The soft limit on the size of the process's core files, as /proc shows it: a number of
-// bytes, or "unlimited".
-std::string coreFileLimitOf(pid_t pid) {
-    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
-    const std::string name = "Max core file size";
-    for (std::string line; std::getline(limits, line);) {
-        if (line.rfind(name, 0) == 0) {
-            std::istringstream values(line.substr(name.size()));
-            std::string soft;
-            values >> soft;
-            return soft;
-        }
-    }
-    return "(none)";
-}
-
 TEST_F(LauncherWindow, CtrlBackslashLeavesNoCoreFileInTheFolderTheGameRunsIn) {
     // Started where core files are allowed, as a session may allow them, in a folder of its
     // own. Where the kernel sends cores elsewhere than a file, the game's own limit is what
@@ -398,10 +352,10 @@ TEST_F(LauncherWindow, CtrlBackslashLeavesNoCoreFileInTheFolderTheGameRunsIn) {
     ASSERT_NO_FATAL_FAILURE(expectTheStart());
     const auto xterm = game->processNamed("xterm");
     ASSERT_TRUE(xterm.has_value()) << "no xterm running";
-    ASSERT_NE(coreFileLimitOf(*xterm), "0") << "core files are not allowed here";
+    ASSERT_NE(processes::coreFileLimitOf(*xterm), "0") << "core files are not allowed here";
     const auto played = gameRunBy(*xterm);
     ASSERT_TRUE(played.has_value()) << "no game running in the window";
-    EXPECT_EQ(coreFileLimitOf(*played), "0");
+    EXPECT_EQ(processes::coreFileLimitOf(*played), "0");
 
     keys().press(XK_Control_L);
     keys().press(XK_backslash);
@@ -630,7 +584,7 @@ INSTANTIATE_TEST_SUITE_P(Names, LauncherOnAFrozenServerNamed,
                          cases::byName);
 
 class LauncherOnAFrozenServerSignalled : public LauncherOnAFrozenServer,
-                                         public testing::WithParamInterface<LauncherSignal> {};
+                                         public testing::WithParamInterface<SentSignal> {};
 
 TEST_P(LauncherOnAFrozenServerSignalled, EndsByTheSignalLeavingNothingOfItsOwn) {
     ASSERT_NO_FATAL_FAILURE(startTheLauncherAndItsProbe(server->display()));
@@ -642,8 +596,8 @@ TEST_P(LauncherOnAFrozenServerSignalled, EndsByTheSignalLeavingNothingOfItsOwn) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, LauncherOnAFrozenServerSignalled,
-                         testing::Values(LauncherSignal{"Terminate", SIGTERM},
-                                         LauncherSignal{"HangUp", SIGHUP},
-                                         LauncherSignal{"Interrupt", SIGINT},
-                                         LauncherSignal{"Quit", SIGQUIT}),
+                         testing::Values(SentSignal{"Terminate", SIGTERM},
+                                         SentSignal{"HangUp", SIGHUP},
+                                         SentSignal{"Interrupt", SIGINT},
+                                         SentSignal{"Quit", SIGQUIT}),
                          cases::byName);
