@@ -48,16 +48,22 @@ ifneq ($(filter install uninstall,$(MAKECMDGOALS)),)
 ifeq ($(filter /%,$(firstword $(PREFIX))),)
 $(error PREFIX must be an absolute path, as GNU's prefix is, not '$(PREFIX)')
 endif
-# CMake takes a backslash for a folder separator where it writes, and would install outside
-# DESTDIR; refused before anything is built.
-ifneq ($(findstring \,$(DESTDIR)$(PREFIX)),)
-$(error DESTDIR='$(DESTDIR)' or PREFIX='$(PREFIX)' holds a backslash, which CMake would take for a folder separator)
+# A backslash, which CMake takes for a folder separator where it writes, a semicolon, which
+# it takes for a list's, a quote, a dollar sign, a backquote or any control character, which
+# a shell or make would read: refused before anything is built (see make-install.sh). The
+# values are given to it as make holds them, in single quotes.
+shellWord = '$(subst ','\'',$(1))'
+INSTALL_PATHS_REFUSED := $(shell ./scripts/make-install.sh check $(call shellWord,$(value DESTDIR)) \
+	$(call shellWord,$(value PREFIX)) $(call shellWord,$(value prefix)))
+ifneq ($(INSTALL_PATHS_REFUSED),)
+$(error $(INSTALL_PATHS_REFUSED))
 endif
 endif
-# A build in the checkout itself, in a folder that holds it or in one of its source's, would
-# mix what it makes with the source, which make clean would then empty: refused before
-# anything is written (see scripts/check-build-folders.sh). Only help, format, clean and
-# uninstall build nothing.
+# A target builds only in a folder that make made or found empty, and marked as this
+# checkout's, since make clean empties it: any other folder that holds files, and one that no
+# build folder may be (the checkout, a folder that holds it, a .git, a home, a folder of the
+# source, /), is refused before anything is written (see scripts/check-build-folders.sh).
+# Only help, format, clean and uninstall build nothing.
 ifneq ($(filter-out help format clean uninstall,$(or $(MAKECMDGOALS),all)),)
 BUILD_FOLDERS_REFUSED := $(shell ./scripts/check-build-folders.sh "BUILD_DIR=$(BUILD_DIR)" \
 	"SANITIZE_DIR=$(SANITIZE_DIR)" "CLANG_DIR=$(CLANG_DIR)" "PACKAGE_DIR=$(PACKAGE_DIR)")
@@ -77,14 +83,17 @@ CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR) \
 # commands, joined to it with &&, run only once no other make builds in FOLDER; a second
 # one waits. The lock is the folder's own, so that a recursive make in another folder never
 # waits for it, and it ends with the line: it is held while configuring and building, not
-# while the tests run or the game is played.
-lock = mkdir -p "$(1)" && exec 9>"$(1)/.lock" && \
+# while the tests run or the game is played. The folder is made a build folder first, or
+# refused, by the one judge of build folders; its lock is opened for reading alone, never
+# truncated, and checked to be the regular file that lock-file.pl made, not a link.
+lock = ./scripts/check-build-folders.sh --prepare "$(1)" && exec 9<"$(1)/.lock" && \
+	./scripts/lib/lock-file.pl check "$(1)/.lock" <&9 && \
 	{ flock -n 9 || { echo "waiting for another build in $(1)"; flock 9; }; }
 # The recipes of these targets, the lock's plumbing and cmake's command or the one line
 # that starts the game, are not echoed: a player sees the package installer's, cmake's and
 # ninja's own lines, the lock's message when it waits, and then the game.
 .SILENT: setup-build setup-play setup setup-ci setup-package build-game build-play build \
-	run test-sanitize test-clang bench install package
+	run test-sanitize test-clang bench install package dist distcheck clean
 
 .PHONY: all help setup-build setup-play setup setup-ci setup-package build-game build-play \
 	build run test check test-sanitize test-clang bench install uninstall package \
@@ -175,10 +184,12 @@ bench: setup
 
 # make install keeps, with the files it installs, the record of those it added to DESTDIR and
 # PREFIX; make uninstall removes those and no other, from any clone and whatever became of
-# the build folder (see scripts/make-install.sh), which it never makes.
-install: all
-	$(call lock,$(BUILD_DIR)) && \
-	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)"
+# the build folder (see scripts/make-install.sh), which it never makes. The script runs the
+# build itself, a make of all, so that as root it gives the build folder back to its owner
+# however the build ends, and then it takes the folder's lock.
+install:
+	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)" \
+		"$(MAKE)" --no-print-directory all
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" ./scripts/make-install.sh uninstall "$(BUILD_DIR)" "$(PREFIX)"
@@ -204,8 +215,9 @@ SOURCE_DATE_EPOCH ?= $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)
 # as an absolute path, since it runs in PACKAGE_DIR. CPack makes the package's folders with
 # the umask, which is set as dpkg-buildpackage sets it.
 package: setup-package
+	./scripts/check-build-folders.sh --prepare "$(BUILD_DIR)" && \
 	$(call lock,$(PACKAGE_DIR)) && \
-	mkdir -p "$(BUILD_DIR)" && output=$$(realpath -m -- "$(BUILD_DIR)") && \
+	output=$$(realpath -m -- "$(BUILD_DIR)") && \
 	packageDir=$$(realpath -m -- "$(PACKAGE_DIR)") && \
 	$(CONFIGURE) -B "$(PACKAGE_DIR)" -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF \
 		-DTILESLIDE_INSTALL_DEBIAN_DOCS=ON \

@@ -51,8 +51,11 @@ snapshot() {
         -type f -print0 | sort -z | xargs -0 -r sha256sum)
 }
 
-# ownBuild FOLDER: a build of the checkout in FOLDER, as make's targets leave one.
+# ownBuild FOLDER: a build of the checkout in FOLDER, as make's targets leave one: marked as
+# the checkout's when made.
 ownBuild() {
+    mkdir -p "$1"
+    realpath -- "$checkout" >"$1/.tileslide-build-folder"
     "$cmake" -S "$checkout" -B "$1" >/dev/null
     mkdir -p "$1/sub"
     echo made >"$1/sub/object.o"
@@ -162,9 +165,10 @@ TILESLIDE_CI_CHECKS="$logs/checks" "$checkout/.ci/run" >"$logs/ci.log" 2>&1 ||
 [[ -f $checkout/build-ci/ok.log ]] || fail ".ci/run left no log in build-ci"
 runMake clean >"$logs/clean.log" 2>&1 || fail "make clean failed: $(cat "$logs/clean.log")"
 for folder in build build/package build-ci; do
-    left=$(cd "$checkout/$folder" && find . -mindepth 1 ! -name .lock ! -name package)
-    [[ -z $left && -f $checkout/$folder/.lock ]] ||
-        fail "make clean did not empty $folder but for its lock: $(xargs <<<"$left")"
+    left=$(cd "$checkout/$folder" && find . -mindepth 1 ! -name .lock ! -name .tileslide-build-folder \
+        ! -name package)
+    [[ -z $left && -f $checkout/$folder/.lock && -f $checkout/$folder/.tileslide-build-folder ]] ||
+        fail "make clean did not empty $folder but for its lock and mark: $(xargs <<<"$left")"
 done
 [[ -z $(messages "$logs/clean.log") ]] || fail "make clean said: $(cat "$logs/clean.log")"
 runMake clean >"$logs/clean.log" 2>&1 || fail "make clean a second time failed: $(cat "$logs/clean.log")"

@@ -55,7 +55,8 @@ wrong=$(awk -v name="$name/" -v time="$commitTime" '
 [[ $names == "$(LC_ALL=C sort <<<"$names")" ]] || fail "the tarball's names are not in sorted order"
 mkdir "$work/unpacked"
 tar -C "$work/unpacked" -xzf "$tarball"
-diff -r --exclude=.git --exclude=.source-date-epoch "$checkout" "$work/unpacked/$name" >/dev/null ||
+diff -r --exclude=.git --exclude=.source-date-epoch --exclude=.tileslide-source-files "$checkout" \
+    "$work/unpacked/$name" >/dev/null ||
     fail "the tarball's files are not the checkout's"
 
 # Another clone elsewhere, under a strict umask and another time zone; then the tarball

@@ -21,10 +21,16 @@
 #
 # A throwaway checkout with a small project of its own stands in for the game's (see
 # throwaway_checkout.sh), so that the test neither rebuilds the game nor touches the build
-# folder that the tests run from; `-o all` keeps make from building it.
+# folder that the tests run from; make builds it, in no time, with NO_SETUP=1.
 set -euo pipefail
 source=${1:?usage: make_install.sh SOURCE_DIR CMAKE}
 cmake=${2:?usage: make_install.sh SOURCE_DIR CMAKE}
+# make install builds first, with Ninja as make's builds do.
+if ! command -v ninja >/dev/null 2>&1; then
+    echo "ninja is missing: make install is not tried"
+    [[ ${TILESLIDE_REQUIRE_ALL_TESTS:-} != ON ]]
+    exit
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 checkout="$work/the checkout"
@@ -48,7 +54,7 @@ tmp="$work/tmp"
 runMakeIn() {
     local where=$1
     shift
-    env "${withoutMakeSettings[@]}" TMPDIR="$tmp" make --no-print-directory -C "$where" -o all \
+    env "${withoutMakeSettings[@]}" TMPDIR="$tmp" make --no-print-directory -C "$where" NO_SETUP=1 \
         SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
 }
@@ -62,24 +68,26 @@ filesUnder() {
 }
 
 # fixtureBuild FOLDER [CHECKOUT] configures the stand-in project of CHECKOUT, by default the
-# test's own checkout, in FOLDER.
+# test's own checkout, in FOLDER, as make configures it.
 fixtureBuild() {
-    "$cmake" -S "${2:-$checkout}" -B "$1" >/dev/null
+    "$cmake" -S "${2:-$checkout}" -B "$1" -G Ninja >/dev/null
 }
 
 throwawayCheckout "$source" "$checkout"
 mkdir -p "$tmp"
-# The record of what make install added lies with the files it installed.
+# The record of what make install added lies with the files it installed, and beside it
+# the lock that installs and uninstalls of the prefix take turns by.
 record=lib/tileslide/install-record
 # fixtureFiles ROOT: the fixture's files installed under ROOT, as filesUnder lists them;
-# installedList ROOT: those and the record.
+# installedList ROOT: those, the record and its lock.
 fixtureFiles() {
     local root=${1#/}
     printf '%s\n' "${installed[@]/#/./${root:+$root/}}"
 }
 installedList() {
     local root=${1#/}
-    { fixtureFiles "$1" && echo "./${root:+$root/}$record"; } | sort
+    { fixtureFiles "$1" && echo "./${root:+$root/}$record" &&
+        echo "./${root:+$root/}$record.lock"; } | sort
 }
 
 # --- Install under another make's lock, under umask 077 ---
@@ -349,18 +357,18 @@ else
             make --no-print-directory NO_SETUP=1 "$@"
     }
     userBuild="$work/user's build"
-    userDest="$work/user's dest"
+    userDest="$work/dest of the user"
     userHome="$work/user's home"
     fixtureBuild "$userBuild"
     mkdir -p "$userDest" "$userHome"
     # The user's make made the lock.
     touch "$userBuild/.lock"
     chown -R nobody "$userBuild" "$userDest" "$userHome"
-    runMake install BUILD_DIR="$userBuild" DESTDIR="$work/root's dest" PREFIX="$prefix" \
+    runMake install BUILD_DIR="$userBuild" DESTDIR="$work/dest of root" PREFIX="$prefix" \
         >"$work/install.log" 2>&1 || fail "make install as root failed: $(cat "$work/install.log")"
     rootOwned=$(find "$userBuild" -user 0)
     [[ -z $rootOwned ]] || fail "make install as root left files of root's: $rootOwned"
-    runMakeAsUser -C "$checkout" -o all install BUILD_DIR="$userBuild" DESTDIR="$userDest" \
+    runMakeAsUser -C "$checkout" install BUILD_DIR="$userBuild" DESTDIR="$userDest" \
         PREFIX="$prefix" >"$work/install.log" 2>&1 ||
         fail "the user's make install after root's failed: $(cat "$work/install.log")"
 
@@ -371,7 +379,7 @@ else
         userClone="$work/user's clone"
         throwawayCheckout "$source" "$userClone"
         chown -R nobody "$userClone"
-        plainMake -C "$userClone" NO_SETUP=1 install PREFIX="$work/root's prefix" >"$work/install.log" 2>&1 ||
+        plainMake -C "$userClone" NO_SETUP=1 install PREFIX="$work/prefix of root" >"$work/install.log" 2>&1 ||
             fail "make install as root in a fresh clone failed: $(cat "$work/install.log")"
         rootOwned=$(find "$userClone" -user 0)
         [[ -z $rootOwned ]] || fail "make install as root in a fresh clone left files of root's:" \

@@ -304,17 +304,14 @@ madeFolders=("$build" "$build/package" "$work/sanitize dir" "$work/clang dir" "$
 for folder in "${madeFolders[@]}"; do
     mkdir -p "$folder/sub"
     touch "$folder/sub/made" "$folder/made"
-    # Each one a build's, or the folder of CI's logs, with the mark that .ci/run leaves.
-    if [[ $folder == "$work/ci logs" ]]; then
-        realpath -- "$source" >"$folder/.tileslide-build-folder"
-    else
-        echo "CMAKE_HOME_DIRECTORY:INTERNAL=$(realpath -- "$source")" >"$folder/CMakeCache.txt"
-    fi
+    # Each one marked as the checkout's, as make and .ci/run mark the folders they make.
+    realpath -- "$source" >"$folder/.tileslide-build-folder"
+    echo "CMAKE_HOME_DIRECTORY:INTERNAL=$(realpath -- "$source")" >"$folder/CMakeCache.txt"
 done
 runMake clean >"$work/clean.log" 2>&1 || fail "make clean failed: $(cat "$work/clean.log")"
-# Each folder's lock stays, on purpose (see clean-build-folders.sh).
+# Each folder's lock and mark stay, on purpose (see clean-build-folders.sh).
 for folder in "${madeFolders[@]}"; do
-    left=$(cd "$folder" && find . ! -type d ! -name .lock)
+    left=$(cd "$folder" && find . ! -type d ! -name .lock ! -name .tileslide-build-folder)
     [[ -z $left && ! -e $folder/sub ]] || fail "make clean left in $folder: $(xargs <<<"$left")"
 done
 
