@@ -42,12 +42,7 @@ $(error prefix=$(prefix) and PREFIX=$(PREFIX) differ: give one of them)
 endif
 endif
 PREFIX ?= /usr/local
-# A relative one would be taken from wherever make runs, and the menu entry would name a
-# launcher that no desktop finds: refused before anything is built.
 ifneq ($(filter install uninstall,$(MAKECMDGOALS)),)
-ifeq ($(filter /%,$(firstword $(PREFIX))),)
-$(error PREFIX must be an absolute path, as GNU's prefix is, not '$(PREFIX)')
-endif
 # A backslash, which CMake takes for a folder separator where it writes, a semicolon, which
 # it takes for a list's, a quote, a dollar sign, a backquote or any control character, which
 # a shell or make would read: refused before anything is built (see make-install.sh). The
@@ -57,6 +52,11 @@ INSTALL_PATHS_REFUSED := $(shell ./scripts/make-install.sh check $(call shellWor
 	$(call shellWord,$(value PREFIX)) $(call shellWord,$(value prefix)))
 ifneq ($(INSTALL_PATHS_REFUSED),)
 $(error $(INSTALL_PATHS_REFUSED))
+endif
+# A relative one would be taken from wherever make runs, and the menu entry would name a
+# launcher that no desktop finds: refused before anything is built.
+ifeq ($(filter /%,$(firstword $(PREFIX))),)
+$(error PREFIX must be an absolute path, as GNU's prefix is, not '$(PREFIX)')
 endif
 endif
 # A target builds only in a folder that make made or found empty, and marked as this

@@ -339,6 +339,85 @@ for setting in "DESTDIR=$work/stage\\one|PREFIX=$prefix" "DESTDIR=$dest|PREFIX=/
     [[ -z $written ]] || fail "make install ${setting/|/ } wrote: $written"
 done
 
+# --- A DESTDIR or PREFIX that a shell or CMake would read ---
+
+# Each character, in PREFIX and in DESTDIR, for install and uninstall: refused in one line
+# that names the variable, before anything is written, in the checkout too; and at once, so
+# that no loop spins on the path.
+before=$(cd "$checkout" && find . | sort)
+for character in ';' '"' "'" '$' '`' $'\n' $'\t' $'\001' $'\177'; do
+    for setting in "DESTDIR=$work/stage${character}one|PREFIX=$prefix" \
+        "DESTDIR=$dest|PREFIX=/opt/tile${character}slide" "DESTDIR=|PREFIX=x${character}y/z"; do
+        for target in install uninstall; do
+            status=0
+            timeout 60 env "${withoutMakeSettings[@]}" make --no-print-directory -C "$checkout" \
+                NO_SETUP=1 "$target" BUILD_DIR="$build" "${setting%|*}" "${setting#*|}" \
+                >"$work/odd.log" 2>&1 || status=$?
+            shown=$(printf '%q' "$setting")
+            ((status != 0 && status != 124)) || fail "make $target $shown ended with status $status"
+            message=$(grep -v '^make: \*\*\*' "$work/odd.log")
+            [[ $(wc -l <<<"$message") == 1 && $message == *DESTDIR*PREFIX* ]] ||
+                fail "make $target $shown does not say in one line why it is refused: $message"
+        done
+    done
+    written=$(find "$work" -maxdepth 1 -name 'stage*'; find "$dest" 2>/dev/null || true)
+    [[ -z $written && $(cd "$checkout" && find . | sort) == "$before" ]] ||
+        fail "make install with $(printf '%q' "$character") in DESTDIR or PREFIX wrote: $written" \
+            "$(diff <(echo "$before") <(cd "$checkout" && find . | sort))"
+done
+
+# --- A record that names what no install made ---
+
+# Each line added to the record of an install into a prefix of the test's own, with no
+# DESTDIR: uninstall refuses the whole record in one line and removes nothing, neither the
+# installed files nor the file that the line names outside the prefix.
+forged="$work/forged prefix"
+victim="$work/a file of the host"
+runMake install BUILD_DIR="$build" DESTDIR= PREFIX="$forged" >"$work/install.log" 2>&1 ||
+    fail "make install PREFIX=$forged failed: $(cat "$work/install.log")"
+cp "$forged/$record" "$work/record"
+for line in "$victim" "$forged/../a file of the host" "$forged/./bin/tile  slide" \
+    "$forged//bin/tile  slide" "bin/tile  slide" "$work/elsewhere/" "$forged/$record" "not a path"; do
+    echo "the host's" >"$victim"
+    { cat "$work/record" && echo "$line"; } >"$forged/$record"
+    before=$(filesUnder "$forged")
+    if runMake uninstall DESTDIR= PREFIX="$forged" >"$work/uninstall.log" 2>&1; then
+        fail "make uninstall with the line '$line' in its record succeeded"
+    fi
+    message=$(grep -v '^make: \*\*\*' "$work/uninstall.log")
+    [[ $(wc -l <<<"$message") == 1 && $message == *refused* ]] ||
+        fail "make uninstall with the line '$line' in its record does not refuse it in one line:" \
+            "$message"
+    [[ $(filesUnder "$forged") == "$before" && -f $victim ]] ||
+        fail "make uninstall with the line '$line' in its record removed files"
+done
+cp "$work/record" "$forged/$record"
+
+# --- An install and an uninstall of one prefix take turns ---
+
+# While another holds the lock beside the record, uninstall removes nothing, and install
+# records nothing; each goes on once the lock is let go.
+waiting="waiting for another install or uninstall in $forged"
+filesAreThere() {
+    [[ $(filesUnder "$forged") == "$(installedList "")" ]] ||
+        fail "make uninstall removed files while an install held the prefix: $(filesUnder "$forged")"
+}
+uninstallForged() {
+    runMake uninstall DESTDIR= PREFIX="$forged"
+}
+whileLockIsHeld "$forged/$record.lock" "$waiting" "$work/uninstall.log" filesAreThere uninstallForged
+[[ -z $(filesUnder "$forged") ]] || fail "make uninstall after the wait left: $(filesUnder "$forged")"
+mkdir -p "$forged/lib/tileslide"
+noRecord() {
+    [[ ! -e $forged/$record ]] || fail "make install recorded while an uninstall held the prefix"
+}
+installForged() {
+    runMake install BUILD_DIR="$build" DESTDIR= PREFIX="$forged"
+}
+whileLockIsHeld "$forged/$record.lock" "$waiting" "$work/install.log" noRecord installForged
+[[ $(filesUnder "$forged") == "$(installedList "")" ]] ||
+    fail "make install after the wait installed: $(filesUnder "$forged")"
+
 # --- sudo make install, then the user's own ---
 
 # Only where this test can become another user who can read the checkout: not under
