@@ -188,7 +188,7 @@ bench: setup
 # build itself, a make of all, so that as root it gives the build folder back to its owner
 # however the build ends, and then it takes the folder's lock.
 install:
-	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)" \
+	exec env DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)" \
 		"$(MAKE)" --no-print-directory all
 
 uninstall:

@@ -180,16 +180,17 @@ giveBuildFolderBack() {
     find "$build" -user 0 -exec chown -h -- "$owner" {} +
 }
 
-# The build, given as a command, run so that a signal to this script stops it: Ctrl-C, which
-# the terminal gives them both, or TERM, which make passes on to its child alone. As a
-# command in the background, which a trap can interrupt the wait for, it takes Ctrl-C as a
-# command in the foreground does.
+# The build, given as a command, run so that a signal to this script stops the whole of it:
+# Ctrl-C, which the terminal gives this script's process group, or TERM, which make gives
+# this script alone. So the build has a process group of its own, which each is passed on
+# to, and runs in the background, so that a trap can cut the wait for it short; it takes
+# Ctrl-C as a command in the foreground does.
 runBuild() {
     (($# > 0)) || return 0
     trap 'stopBuild INT 130' INT
     trap 'stopBuild TERM 143' TERM
-    perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' \
-        -- "$@" <&0 &
+    perl -e 'setpgrp(0, 0); $SIG{INT} = $SIG{QUIT} = "DEFAULT";
+        exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' -- "$@" <&0 &
     building=$!
     wait "$building"
     building=
@@ -199,7 +200,7 @@ runBuild() {
 # stopBuild SIGNAL STATUS: passes SIGNAL on to the build, waits for it, and ends the script.
 stopBuild() {
     if [[ -n ${building:-} ]]; then
-        kill -s "$1" "$building" 2>/dev/null || true
+        kill -s "$1" -- "-$building" 2>/dev/null || true
         wait "$building" || true
     fi
     exit "$2"

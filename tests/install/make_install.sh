@@ -468,6 +468,78 @@ else
                 fail "the user's make $target after root's make install failed:" \
                     "$(tail -5 "$work/$target.log")"
         done
+
+        # The user's make uninstall of what root installed says in one line what it cannot
+        # remove, and removes nothing.
+        before=$(filesUnder "$work/prefix of root")
+        if runMakeAsUser -C "$userClone" uninstall PREFIX="$work/prefix of root" \
+            >"$work/uninstall.log" 2>&1; then
+            fail "the user's make uninstall of root's install succeeded"
+        fi
+        message=$(grep -v '^make: \*\*\*' "$work/uninstall.log")
+        [[ $(wc -l <<<"$message") == 1 && $message == *"cannot remove"* ]] ||
+            fail "the user's make uninstall of root's install does not say in one line what" \
+                "fails: $(cat "$work/uninstall.log")"
+        [[ $(filesUnder "$work/prefix of root") == "$before" ]] ||
+            fail "the user's make uninstall of root's install removed files"
+
+        # sudo make install whose build fails, or is stopped by Ctrl-C or by TERM, still gives
+        # the build folder back: the user's make clean works after it.
+        brokenClone="$work/user's broken clone"
+        throwawayCheckout "$source" "$brokenClone"
+        echo 'add_custom_target(fails ALL COMMAND false)' >>"$brokenClone/CMakeLists.txt"
+        chown -R nobody "$brokenClone"
+        if plainMake -C "$brokenClone" NO_SETUP=1 install PREFIX="$work/prefix of root" \
+            >"$work/install.log" 2>&1; then
+            fail "make install as root succeeded with a build that fails"
+        fi
+        rootOwned=$(find "$brokenClone" -user 0)
+        [[ -z $rootOwned ]] || fail "make install as root whose build failed left files of" \
+            "root's: $rootOwned"
+        runMakeAsUser -C "$brokenClone" clean >"$work/clean.log" 2>&1 ||
+            fail "the user's make clean after root's failed build failed: $(cat "$work/clean.log")"
+
+        # A build that goes on until it is stopped, and says when it has begun.
+        slowClone="$work/user's slow clone"
+        throwawayCheckout "$source" "$slowClone"
+        echo 'add_custom_target(waits ALL COMMAND ${CMAKE_COMMAND} -E touch building COMMAND sleep 600)' \
+            >>"$slowClone/CMakeLists.txt"
+        chown -R nobody "$slowClone"
+        # The signal as a terminal gives it, to make's whole process group, or as kill gives
+        # it, to make alone. Started with SIGINT as a shell's foreground job has it.
+        for signal in INT TERM; do
+            rm -f "$slowClone/build/building"
+            setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV' env "${withoutMakeSettings[@]}" \
+                make --no-print-directory -C "$slowClone" NO_SETUP=1 install \
+                PREFIX="$work/prefix of root" >"$work/install.log" 2>&1 &
+            installing=$!
+            until [[ -e $slowClone/build/building ]] || ! kill -0 "$installing" 2>/dev/null; do
+                sleep 0.1
+            done
+            if [[ $signal == INT ]]; then
+                kill -INT -- "-$installing"
+            else
+                kill -TERM "$installing"
+            fi
+            # make ends once its build has; a build that a signal did not stop is stopped
+            # here after a minute, so that the test fails rather than hangs.
+            for _ in $(seq 600); do
+                kill -0 "$installing" 2>/dev/null || break
+                sleep 0.1
+            done
+            if kill -0 "$installing" 2>/dev/null; then
+                fail "make install as root went on after $signal"
+                kill -KILL -- "-$installing" 2>/dev/null || true
+                continue
+            fi
+            wait "$installing" && fail "make install as root ended well after $signal"
+            rootOwned=$(find "$slowClone" -user 0)
+            [[ -z $rootOwned ]] || fail "make install as root stopped by $signal left files of" \
+                "root's: $rootOwned"
+            runMakeAsUser -C "$slowClone" clean >"$work/clean.log" 2>&1 ||
+                fail "the user's make clean after root's install stopped by $signal failed:" \
+                    "$(cat "$work/clean.log")"
+        done
     fi
 fi
 
