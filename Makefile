@@ -13,7 +13,7 @@
 ## make dist          write the release tarball BUILD_DIR/tileslide-<version>.tar.gz; from a checkout, of its tracked files
 ## make distcheck     make dist, then build and test it unpacked, install and uninstall it, and fail on what is left
 ## make format        format the code with clang-format
-## make clean         empty every build folder of this checkout, CI's too; leave any other folder alone
+## make clean         empty every build folder that make made for this checkout, CI's too; leave any other folder alone
 ## make help          list these targets
 ## Variables: PREFIX (or prefix), DESTDIR, BUILD_DIR (build), JOBS; NO_SETUP=1 installs no package.
 #

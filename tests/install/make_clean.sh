@@ -8,8 +8,19 @@
 # - a folder that is no build folder of this checkout, given in any of the folder variables
 #   or exported as a user exports BUILD_DIR for another project, is left alone with one line
 #   saying why: one with no CMake cache, one of another source's, one with a lock of its own;
-# - the checkout's own build folders and CI's logs are emptied but for their locks, and a
-#   second make clean has nothing to say.
+# - the checkout's own build folders and CI's logs are emptied but for their locks and marks,
+#   and a second make clean has nothing to say;
+# - make, typed with BUILD_DIR or another folder variable naming a .git, a user's documents,
+#   a folder of projects (exported too), another user's home as the password database gives
+#   it or a folder that holds it, or a folder whose lock is a link to a user's file or a
+#   FIFO, is refused in one line that names the variable, and writes nothing;
+# - make clean refuses a .git, a user's home and a folder that holds one, and cleans a folder
+#   that make configured before it marked its folders only as CMake cleans a build, leaving
+#   every file that was there before;
+# - a folder that make makes, or finds empty, is marked, its lock is never written, and make
+#   clean empties it, with what was put there by hand, but for its lock and mark;
+# - in an unpacked release tarball, a folder of the source is refused by make and by make
+#   clean, even with a mark and a CMake cache in it.
 #
 #   make_clean.sh SOURCE_DIR CMAKE
 set -euo pipefail

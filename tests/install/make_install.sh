@@ -13,9 +13,18 @@
 #   another clone;
 # - a relative PREFIX is refused, GNU's prefix is honoured, and the two given apart are
 #   refused; a DESTDIR or PREFIX with a backslash is refused before anything is written;
+# - a DESTDIR or PREFIX with a semicolon, a quote, a dollar sign, a backquote, a newline or
+#   another control character is refused in one line, at once, before anything is written;
+# - uninstall refuses in one line, removing nothing, a record with a line that names a path
+#   outside PREFIX, one that climbs out with .., one not spelt as one path, a relative one,
+#   a folder elsewhere, the record itself, or no path at all;
+# - an install and an uninstall of one prefix wait while the lock beside the record is held,
+#   and do nothing until it is let go;
 # - as root, for a build folder of another user, install leaves that user's next install
 #   working; and sudo make install in a fresh clone of a user's leaves that user's make,
-#   make test and make clean working.
+#   make test and make clean working, even when its build fails or is stopped by Ctrl-C or
+#   TERM; the user's make uninstall of root's install says in one line what it cannot
+#   remove, and removes nothing.
 #
 #   make_install.sh SOURCE_DIR CMAKE
 #
