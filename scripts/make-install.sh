@@ -55,7 +55,10 @@ refuseOdd() {
 }
 
 if [[ ${1:-} == check ]] && (($# == 3 || $# == 4)); then
-    refuseOdd DESTDIR "$2" && refuseOdd PREFIX "$3" && refuseOdd prefix "${4:-}" || true
+    # One line at most: the first value refused.
+    if refuseOdd DESTDIR "$2" && refuseOdd PREFIX "$3"; then
+        refuseOdd prefix "${4:-}" || true
+    fi
     exit 0
 fi
 if (($# < 3)) || [[ $1 != install && $1 != uninstall ]] || [[ $1 == uninstall && $# != 3 ]]; then

@@ -511,6 +511,7 @@ else
         # A build that goes on until it is stopped, and says when it has begun.
         slowClone="$work/user's slow clone"
         throwawayCheckout "$source" "$slowClone"
+        # shellcheck disable=SC2016 # CMake's variable
         echo 'add_custom_target(waits ALL COMMAND ${CMAKE_COMMAND} -E touch building COMMAND sleep 600)' \
             >>"$slowClone/CMakeLists.txt"
         chown -R nobody "$slowClone"
@@ -518,6 +519,7 @@ else
         # it, to make alone. Started with SIGINT as a shell's foreground job has it.
         for signal in INT TERM; do
             rm -f "$slowClone/build/building"
+            # shellcheck disable=SC2016 # Perl's variables
             setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV' env "${withoutMakeSettings[@]}" \
                 make --no-print-directory -C "$slowClone" NO_SETUP=1 install \
                 PREFIX="$work/prefix of root" >"$work/install.log" 2>&1 &
