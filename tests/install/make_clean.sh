@@ -277,6 +277,23 @@ done
     -f $work/projects/another/.git/HEAD && -d $checkout/.git/objects ]] ||
     fail "make clean removed a user's files or a repository"
 
+# A checkout whose git folder lies elsewhere, as a worktree's or git init --separate-git-dir's
+# does: make and make clean refuse that folder and what it holds.
+separate="$work/separate checkout"
+throwawayCheckout "$source" "$separate"
+git init -q --separate-git-dir "$work/its git" "$separate"
+git -C "$separate" add -A
+git -C "$separate" -c user.name=test -c user.email=test@invalid commit -q -m "the fixture"
+before=$(snapshot "$work/its git")
+for setting in "all|BUILD_DIR=$work/its git" "clean|BUILD_DIR=$work/its git" \
+    "clean|CLANG_DIR=$work/its git/objects"; do
+    if runMakeIn "$separate" "${setting%%|*}" "${setting#*|}" >"$logs/make.log" 2>&1; then
+        fail "make ${setting/|/ } succeeded in a checkout whose git folder lies elsewhere"
+    fi
+    [[ $(snapshot "$work/its git") == "$before" ]] ||
+        fail "make ${setting/|/ } changed the checkout's git folder"
+done
+
 # --- The folders that make makes ---
 
 # One that is not there, and one that is there empty, are made build folders and marked;
