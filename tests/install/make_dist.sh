@@ -16,7 +16,8 @@ source "$(dirname "$0")/../lib/failures.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The makes see nothing of the make that runs this test.
-unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR SOURCE_DATE_EPOCH
+unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR SANITIZE_DIR CLANG_DIR PACKAGE_DIR CI_LOGS_DIR \
+    CI_PACKAGE_DIR SOURCE_DATE_EPOCH
 
 # shellcheck source=SCRIPTDIR/../../scripts/lib/common.sh
 source "$source/scripts/lib/common.sh"
