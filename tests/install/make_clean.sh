@@ -21,6 +21,8 @@
 #   clean empties it, with what was put there by hand, but for its lock and mark;
 # - in an unpacked release tarball, a folder of the source is refused by make and by make
 #   clean, even with a mark and a CMake cache in it.
+# - every example of HACKING.md's section on build folders that lies in the checkout or the
+#   home folder is refused, as the page says.
 #
 #   make_clean.sh SOURCE_DIR CMAKE
 set -euo pipefail
@@ -293,6 +295,32 @@ for setting in "all|BUILD_DIR=$work/its git" "clean|BUILD_DIR=$work/its git" \
     [[ $(snapshot "$work/its git") == "$before" ]] ||
         fail "make ${setting/|/ } changed the checkout's git folder"
 done
+
+# --- What the contributor's page says make refuses ---
+
+# Each example that HACKING.md's section on build folders gives, `BUILD_DIR=...`, is refused
+# in the checkout, which holds a source folder as the project does, and writes nothing.
+# Those at an absolute place are left out, since make is never let near the real /.
+mkdir -p "$checkout/src"
+echo "int main();" >"$checkout/src/main.cpp"
+git -C "$checkout" add src
+git -C "$checkout" -c user.name=test -c user.email=test@invalid commit -q -m "a source folder"
+# shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
+examples=$(sed -n '/^### Build folders$/,/^### /p' "$source/HACKING.md" |
+    grep -o '`BUILD_DIR=[^`]*`' | tr -d '`' | sort -u)
+[[ $(wc -l <<<"$examples") -ge 4 ]] ||
+    fail "HACKING.md's section on build folders gives few examples: $examples"
+before=$(snapshot "$work")
+while IFS= read -r example; do
+    value=${example#BUILD_DIR=}
+    [[ $value != /* ]] || continue
+    value=${value/#\~/$home}
+    if runMake BUILD_DIR="$value" >"$logs/make.log" 2>&1; then
+        fail "make $example, which HACKING.md says is refused, succeeded"
+    fi
+    [[ $(snapshot "$work") == "$before" ]] || fail "make $example wrote:" \
+        "$(diff <(echo "$before") <(snapshot "$work") | head -5)"
+done <<<"$examples"
 
 # --- The folders that make makes ---
 
