@@ -13,7 +13,7 @@
 ## make dist          write the release tarball BUILD_DIR/tileslide-<version>.tar.gz; from a checkout, of its tracked files
 ## make distcheck     make dist, then build and test it unpacked, install and uninstall it, and fail on what is left
 ## make format        format the code with clang-format
-## make clean         empty every build folder of this checkout, CI's too; leave any other folder alone
+## make clean         empty every build folder that make made for this checkout, CI's too; leave any other folder alone
 ## make help          list these targets
 ## Variables: PREFIX (or prefix), DESTDIR, BUILD_DIR (build), JOBS; NO_SETUP=1 installs no package.
 #
@@ -42,22 +42,28 @@ $(error prefix=$(prefix) and PREFIX=$(PREFIX) differ: give one of them)
 endif
 endif
 PREFIX ?= /usr/local
+ifneq ($(filter install uninstall,$(MAKECMDGOALS)),)
+# A backslash, which CMake takes for a folder separator where it writes, a semicolon, which
+# it takes for a list's, a quote, a dollar sign, a backquote or any control character, which
+# a shell or make would read: refused before anything is built (see make-install.sh). The
+# values are given to it as make holds them, in single quotes.
+shellWord = '$(subst ','\'',$(1))'
+INSTALL_PATHS_REFUSED := $(shell ./scripts/make-install.sh check $(call shellWord,$(value DESTDIR)) \
+	$(call shellWord,$(value PREFIX)) $(call shellWord,$(value prefix)))
+ifneq ($(INSTALL_PATHS_REFUSED),)
+$(error $(INSTALL_PATHS_REFUSED))
+endif
 # A relative one would be taken from wherever make runs, and the menu entry would name a
 # launcher that no desktop finds: refused before anything is built.
-ifneq ($(filter install uninstall,$(MAKECMDGOALS)),)
 ifeq ($(filter /%,$(firstword $(PREFIX))),)
 $(error PREFIX must be an absolute path, as GNU's prefix is, not '$(PREFIX)')
 endif
-# CMake takes a backslash for a folder separator where it writes, and would install outside
-# DESTDIR; refused before anything is built.
-ifneq ($(findstring \,$(DESTDIR)$(PREFIX)),)
-$(error DESTDIR='$(DESTDIR)' or PREFIX='$(PREFIX)' holds a backslash, which CMake would take for a folder separator)
 endif
-endif
-# A build in the checkout itself, in a folder that holds it or in one of its source's, would
-# mix what it makes with the source, which make clean would then empty: refused before
-# anything is written (see scripts/check-build-folders.sh). Only help, format, clean and
-# uninstall build nothing.
+# A target builds only in a folder that make made or found empty, and marked as this
+# checkout's, since make clean empties it: any other folder that holds files, and one that no
+# build folder may be (the checkout, a folder that holds it, a .git, a home, a folder of the
+# source, /), is refused before anything is written (see scripts/check-build-folders.sh).
+# Only help, format, clean and uninstall build nothing.
 ifneq ($(filter-out help format clean uninstall,$(or $(MAKECMDGOALS),all)),)
 BUILD_FOLDERS_REFUSED := $(shell ./scripts/check-build-folders.sh "BUILD_DIR=$(BUILD_DIR)" \
 	"SANITIZE_DIR=$(SANITIZE_DIR)" "CLANG_DIR=$(CLANG_DIR)" "PACKAGE_DIR=$(PACKAGE_DIR)")
@@ -77,14 +83,17 @@ CONFIGURE = cmake -S . -G Ninja -DTILESLIDE_WARNINGS_AS_ERRORS=$(WERROR) \
 # commands, joined to it with &&, run only once no other make builds in FOLDER; a second
 # one waits. The lock is the folder's own, so that a recursive make in another folder never
 # waits for it, and it ends with the line: it is held while configuring and building, not
-# while the tests run or the game is played.
-lock = mkdir -p "$(1)" && exec 9>"$(1)/.lock" && \
+# while the tests run or the game is played. The folder is made a build folder first, or
+# refused, by the one judge of build folders; its lock is opened for reading alone, never
+# truncated, and checked to be the regular file that lock-file.pl made, not a link.
+lock = ./scripts/check-build-folders.sh --prepare "$(1)" && exec 9<"$(1)/.lock" && \
+	./scripts/lib/lock-file.pl check "$(1)/.lock" <&9 && \
 	{ flock -n 9 || { echo "waiting for another build in $(1)"; flock 9; }; }
 # The recipes of these targets, the lock's plumbing and cmake's command or the one line
 # that starts the game, are not echoed: a player sees the package installer's, cmake's and
 # ninja's own lines, the lock's message when it waits, and then the game.
 .SILENT: setup-build setup-play setup setup-ci setup-package build-game build-play build \
-	run test-sanitize test-clang bench install package
+	run test-sanitize test-clang bench install package dist distcheck clean
 
 .PHONY: all help setup-build setup-play setup setup-ci setup-package build-game build-play \
 	build run test check test-sanitize test-clang bench install uninstall package \
@@ -181,10 +190,12 @@ bench: setup
 
 # make install keeps, with the files it installs, the record of those it added to DESTDIR and
 # PREFIX; make uninstall removes those and no other, from any clone and whatever became of
-# the build folder (see scripts/make-install.sh), which it never makes.
-install: all
-	$(call lock,$(BUILD_DIR)) && \
-	DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)"
+# the build folder (see scripts/make-install.sh), which it never makes. The script runs the
+# build itself, a make of all, so that as root it gives the build folder back to its owner
+# however the build ends, and then it takes the folder's lock.
+install:
+	exec env DESTDIR="$(DESTDIR)" ./scripts/make-install.sh install "$(BUILD_DIR)" "$(PREFIX)" \
+		"$(MAKE)" --no-print-directory all
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" ./scripts/make-install.sh uninstall "$(BUILD_DIR)" "$(PREFIX)"
@@ -210,8 +221,9 @@ SOURCE_DATE_EPOCH ?= $(shell if [ "$$(git rev-parse --show-toplevel 2>/dev/null)
 # as an absolute path, since it runs in PACKAGE_DIR. CPack makes the package's folders with
 # the umask, which is set as dpkg-buildpackage sets it.
 package: setup-package
+	./scripts/check-build-folders.sh --prepare "$(BUILD_DIR)" && \
 	$(call lock,$(PACKAGE_DIR)) && \
-	mkdir -p "$(BUILD_DIR)" && output=$$(realpath -m -- "$(BUILD_DIR)") && \
+	output=$$(realpath -m -- "$(BUILD_DIR)") && \
 	packageDir=$$(realpath -m -- "$(PACKAGE_DIR)") && \
 	$(CONFIGURE) -B "$(PACKAGE_DIR)" -DCMAKE_BUILD_TYPE=Release -DTILESLIDE_BUILD_TESTS=OFF \
 		-DTILESLIDE_INSTALL_DEBIAN_DOCS=ON \

@@ -4,86 +4,83 @@
 #
 #   clean-build-folders.sh FOLDER...
 #
-# Only what this checkout's builds made is removed. A folder is a build folder of this
-# checkout when its CMake cache names this checkout as its source, or when it holds the mark
-# that .ci/run leaves in its logs' folder, naming this checkout. Any other folder is left
-# alone with one line saying why, and the others are still emptied. A folder that no build
-# folder can be (see check-build-folders.sh) is refused in the same way, and then the status
-# is 1.
+# check-build-folders.sh says what each folder is. One that make marked as this checkout's
+# is emptied, whatever is in it; one that make configured before it marked its folders (a
+# CMake cache that names this checkout, and no mark) is cleaned as CMake cleans a build: its
+# build's outputs and CMake's own files go, and nothing else. Any other folder is left alone
+# with one line saying why, and the others are still emptied. A folder that no build folder
+# may be is refused in the same way, and then the status is 1.
 #
 # Each folder keeps its lock, which a make waiting for it holds open: a lock made anew would
-# let a third make build beside that one. A lock that is there is only read, never written,
-# so that another project's file of that name stays untouched; one is made only in a build
-# folder of this checkout's.
+# let a third make build beside that one. It keeps its mark too, and the records that make
+# install kept in the build folder before it kept them with the installed files, which the
+# next make install or uninstall takes over.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 here=$(dirname "$0")
-checkout=$(realpath -e -- "$here/..")
-mark=.tileslide-build-folder
-# What stays: the locks, and the records that make install kept in the build folder before
-# it kept them with the installed files, which the next make install or uninstall takes over.
-kept=(! -name .lock ! -path './install-records/*')
+source "$here/lib/locks.sh"
+kept=(! -name .lock ! -name .tileslide-build-folder ! -path './install-records/*')
 
-# Says on standard output why FOLDER is no build folder of this checkout, if it is not.
-notOurs() {
-    local cache=$1/CMakeCache.txt source
-    if [[ -f $cache ]]; then
-        source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
-    elif [[ -f $1/$mark ]]; then
-        source=$(head -n 1 -- "$1/$mark")
-    else
-        echo "'$1' is no build folder of this checkout: it has no CMake cache, and no $mark"
-        return
+# cleanAsCMake FOLDER: what the build in FOLDER made and CMake's own files, in the folder and
+# in each of its folders where CMake keeps a CMakeFiles.
+cleanAsCMake() {
+    local folder=$1 file
+    if [[ -f $folder/build.ninja || -f $folder/Makefile ]]; then
+        cmake --build "$folder" --target clean >/dev/null ||
+            echo "make clean: the build in '$folder' could not clean itself; CMake's own files go still"
     fi
-    if [[ $(realpath -m -- "$source") != "$checkout" ]]; then
-        echo "'$1' is the build folder of another source, $source"
-    fi
-}
-
-# Whether FOLDER holds anything but what stays and folders: one that a make clean left has
-# nothing else.
-holdsFiles() {
-    [[ -n $(cd "$1" && find . -mindepth 1 ! -type d "${kept[@]}" -print -quit) ]]
-}
-
-# waitForBuild FOLDER: holds FOLDER's lock, once no make builds there, until the script ends.
-waitForBuild() {
-    local lock
-    if [[ -f $1/.lock ]]; then
-        exec {lock}<"$1/.lock"
-    elif [[ -z $(notOurs "$1") ]]; then
-        exec {lock}>>"$1/.lock"
-    else
-        return 0
-    fi
-    flock -n "$lock" || {
-        echo "waiting for another build in $1"
-        flock "$lock"
-    }
+    (
+        cd "$folder"
+        rm -rf -- CMakeCache.txt .ninja_deps .ninja_log build.ninja install_manifest.txt \
+            CPackConfig.cmake CPackSourceConfig.cmake DartConfiguration.tcl compile_commands.json \
+            Testing/Temporary _CPack_Packages
+        find . -depth -type d -name CMakeFiles -print0 | while IFS= read -r -d '' file; do
+            file=${file%/CMakeFiles}
+            rm -rf -- "$file/CMakeFiles" "$file/cmake_install.cmake" "$file/CTestTestfile.cmake"
+            # CMake's Makefile begins by saying that CMake wrote it; a person's does not.
+            if [[ -f $file/Makefile ]] && head -n 1 -- "$file/Makefile" | grep -q '^# CMAKE generated file'; then
+                rm -f -- "$file/Makefile"
+            fi
+            if [[ $file != . ]]; then
+                rmdir --ignore-fail-on-non-empty -- "$file"
+            fi
+        done
+    )
 }
 
 refused=0
 folders=()
+kinds=()
 for folder in "$@"; do
     [[ -d $folder ]] || continue
-    if ! "$here/check-build-folders.sh" "=$folder" | sed 's/^/make clean: refused: /'; then
+    kind=$("$here/check-build-folders.sh" --kind "$folder")
+    case $kind in
+    refused*)
+        echo "make clean: refused: '$folder' ${kind#* }, which no build folder may be"
         refused=1
-        continue
-    fi
-    waitForBuild "$folder"
-    folders+=("$folder")
+        ;;
+    foreign*) echo "make clean: left alone: '$folder' ${kind#* }" ;;
+    marked | configured)
+        # Its lock said why it was refused, should it be replaced since it was judged.
+        if ! holdLock "$folder/.lock" "waiting for another build in $folder"; then
+            refused=1
+            continue
+        fi
+        folders+=("$folder")
+        kinds+=("$kind")
+        ;;
+    esac
 done
-for folder in "${folders[@]}"; do
+for i in "${!folders[@]}"; do
+    folder=${folders[i]}
     # A folder that lay in one emptied before may be gone.
-    if [[ ! -d $folder ]] || ! holdsFiles "$folder"; then
-        continue
+    [[ -d $folder ]] || continue
+    if [[ ${kinds[i]} == configured ]]; then
+        cleanAsCMake "$folder"
+    else
+        # Paths from the folder itself, which may hold what find takes for a pattern.
+        (cd "$folder" && find . -mindepth 1 ! -type d "${kept[@]}" -delete &&
+            find . -mindepth 1 -depth -type d -empty -delete)
     fi
-    why=$(notOurs "$folder")
-    if [[ -n $why ]]; then
-        echo "make clean: left alone: $why"
-        continue
-    fi
-    # Paths from the folder itself, which may hold what find takes for a pattern.
-    (cd "$folder" && find . -mindepth 1 ! -type d "${kept[@]}" -delete &&
-        find . -mindepth 1 -depth -type d -empty -delete)
 done
 exit "$refused"

@@ -2,7 +2,8 @@
 # Writes the release tarball NAME.tar.gz: the files of the source tree that this script is
 # in (see sourceTreeFiles in common.sh), all under one folder NAME/, and .source-date-epoch,
 # which holds SOURCE_DATE_EPOCH for the builds made from it where there is no commit to take
-# it from. It is reproducible: the same tree and SOURCE_DATE_EPOCH give the same bytes,
+# it from, and .tileslide-source-files, the tarball's files, each ended by a NUL byte, by
+# which check-build-folders.sh knows the folders of the source where there is no git. It is reproducible: the same tree and SOURCE_DATE_EPOCH give the same bytes,
 # whatever the path, the umask, the user or the time zone. The names are sorted, owner and
 # group are 0, every time stamp is SOURCE_DATE_EPOCH, a mode is 0644 or, for a folder or an
 # executable, 0755, and gzip records no name and no time.
@@ -35,6 +36,10 @@ copySourceTree "$project" "$stage/$name"
 # below, whatever the copy's.
 chmod -R u+w -- "$stage/$name"
 echo "$SOURCE_DATE_EPOCH" >"$stage/$name/.source-date-epoch"
+# The list names itself, so that the tarball packed again from its tree lists the same.
+: >"$stage/$name/.tileslide-source-files"
+(cd "$stage/$name" && find . ! -type d -printf '%P\0' | LC_ALL=C sort -z) >"$stage/files"
+mv -f "$stage/files" "$stage/$name/.tileslide-source-files"
 
 mkdir -p "$(dirname "$tarball")"
 # Written beside the tarball and moved into place, so that a failure leaves no half of one.

@@ -185,6 +185,10 @@ class PlayScript : public DesktopGame {
 protected:
     PlayScript() {
         std::filesystem::create_directory(buildFolder());
+        // Marked as the source's, as make marks the build folders it makes: make builds in
+        // no other folder that holds files.
+        std::ofstream(buildFolder() / ".tileslide-build-folder")
+            << std::filesystem::weakly_canonical(sourceFolder()).string() << '\n';
         std::filesystem::create_symlink(programUnderTest(), buildFolder() / "tileslide");
     }
 

@@ -125,7 +125,10 @@ else
     mkdir -p "$project/.ci" "$project/scripts/lib"
     cp "$ciRun" "$project/.ci/run"
     cp "$(dirname "$ciRun")/../scripts/in-a-clone-with-spaces.sh" "$project/scripts/"
-    cp "$(dirname "$ciRun")/../scripts/lib/common.sh" "$project/scripts/lib/"
+    cp "$(dirname "$ciRun")/../scripts/lib/common.sh" "$(dirname "$ciRun")/../scripts/lib/lock-file.pl" \
+        "$project/scripts/lib/"
+    # The judge of build folders, which CI's script asks about its logs' folder.
+    cp "$(dirname "$ciRun")/../scripts/check-build-folders.sh" "$project/scripts/"
     for script in install-dependencies.sh test-on-debian.sh check-distribution-build.sh; do
         printf '#!/bin/sh\n' >"$project/scripts/$script"
         chmod +x "$project/scripts/$script"
@@ -140,6 +143,8 @@ STUB
     git -C "$project" add .
     git -C "$project" -c user.name=Test -c user.email=test@example.org commit --quiet -m project
     mkdir "$work/records"
+    # The logs' folder of the runs above is this checkout's build folder, not the project's.
+    rm -rf "$work/logs"
     output=$(PATH="$work/bin:$PATH" STUB_RECORDS="$work/records" TILESLIDE_CI_LOGS="$work/logs" \
         "$project/.ci/run" 2>&1) || true
     grep -q '^host (.*make test): passed$' <<<"$output" ||

@@ -19,8 +19,9 @@ source "$(dirname "$0")/../lib/plain-make.sh"
 source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The tarball's time is the commit's, not one the caller gives.
-unset SOURCE_DATE_EPOCH
+# The makes see nothing of the make that runs this test, and the tarball's time is the
+# commit's, not one the caller gives.
+unset "${makeSettings[@]}" SOURCE_DATE_EPOCH
 
 # shellcheck source=SCRIPTDIR/../../scripts/lib/common.sh
 source "$source/scripts/lib/common.sh"
@@ -59,7 +60,8 @@ wrong=$(awk -v name="$name/" -v time="$commitTime" '
 [[ $names == "$(LC_ALL=C sort <<<"$names")" ]] || fail "the tarball's names are not in sorted order"
 mkdir "$work/unpacked"
 tar -C "$work/unpacked" -xzf "$tarball"
-diff -r --exclude=.git --exclude=.source-date-epoch "$checkout" "$work/unpacked/$name" >/dev/null ||
+diff -r --exclude=.git --exclude=.source-date-epoch --exclude=.tileslide-source-files "$checkout" \
+    "$work/unpacked/$name" >/dev/null ||
     fail "the tarball's files are not the checkout's"
 
 # Another clone elsewhere, under a strict umask and another time zone; then the tarball

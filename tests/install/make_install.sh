@@ -13,15 +13,24 @@
 #   another clone;
 # - a relative PREFIX is refused, GNU's prefix is honoured, and the two given apart are
 #   refused; a DESTDIR or PREFIX with a backslash is refused before anything is written;
+# - a DESTDIR or PREFIX with a semicolon, a quote, a dollar sign, a backquote, a newline or
+#   another control character is refused in one line, at once, before anything is written;
+# - uninstall refuses in one line, removing nothing, a record with a line that names a path
+#   outside PREFIX, one that climbs out with .., one not spelt as one path, a relative one,
+#   a folder elsewhere, the record itself, or no path at all;
+# - an install and an uninstall of one prefix wait while the lock beside the record is held,
+#   and do nothing until it is let go;
 # - as root, for a build folder of another user, install leaves that user's next install
 #   working; and sudo make install in a fresh clone of a user's leaves that user's make,
-#   make test and make clean working.
+#   make test and make clean working, even when its build fails or is stopped by Ctrl-C or
+#   TERM; the user's make uninstall of root's install says in one line what it cannot
+#   remove, and removes nothing.
 #
 #   make_install.sh SOURCE_DIR CMAKE
 #
 # A throwaway checkout with a small project of its own stands in for the game's (see
 # tests/lib/throwaway-checkout.sh), so that the test neither rebuilds the game nor touches the
-# build folder that the tests run from; `-o all` keeps make from building it.
+# build folder that the tests run from; make builds it, in no time, with NO_SETUP=1.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib/failures.sh
 source "$(dirname "$0")/../lib/failures.sh"
@@ -48,7 +57,7 @@ tmp="$work/tmp"
 runMakeIn() {
     local where=$1
     shift
-    env "${withoutMakeSettings[@]}" TMPDIR="$tmp" make --no-print-directory -C "$where" -o all \
+    env "${withoutMakeSettings[@]}" TMPDIR="$tmp" make --no-print-directory -C "$where" NO_SETUP=1 \
         SANITIZE_DIR="$work/sanitize dir" CLANG_DIR="$work/clang dir" \
         CI_LOGS_DIR="$work/ci logs" CI_PACKAGE_DIR="$work/ci package" "$@"
 }
@@ -62,24 +71,26 @@ filesUnder() {
 }
 
 # fixtureBuild FOLDER [CHECKOUT] configures the stand-in project of CHECKOUT, by default the
-# test's own checkout, in FOLDER.
+# test's own checkout, in FOLDER, as make configures it.
 fixtureBuild() {
-    "$cmake" -S "${2:-$checkout}" -B "$1" >/dev/null
+    "$cmake" -S "${2:-$checkout}" -B "$1" -G Ninja >/dev/null
 }
 
 throwawayCheckout "$source" "$checkout"
 mkdir -p "$tmp"
-# The record of what make install added lies with the files it installed.
+# The record of what make install added lies with the files it installed, and beside it
+# the lock that installs and uninstalls of the prefix take turns by.
 record=lib/tileslide/install-record
 # fixtureFiles ROOT: the fixture's files installed under ROOT, as filesUnder lists them;
-# installedList ROOT: those and the record.
+# installedList ROOT: those, the record and its lock.
 fixtureFiles() {
     local root=${1#/}
     printf '%s\n' "${installed[@]/#/./${root:+$root/}}"
 }
 installedList() {
     local root=${1#/}
-    { fixtureFiles "$1" && echo "./${root:+$root/}$record"; } | sort
+    { fixtureFiles "$1" && echo "./${root:+$root/}$record" &&
+        echo "./${root:+$root/}$record.lock"; } | sort
 }
 
 # --- Install under another make's lock, under umask 077 ---
@@ -331,6 +342,85 @@ for setting in "DESTDIR=$work/stage\\one|PREFIX=$prefix" "DESTDIR=$dest|PREFIX=/
     [[ -z $written ]] || fail "make install ${setting/|/ } wrote: $written"
 done
 
+# --- A DESTDIR or PREFIX that a shell or CMake would read ---
+
+# Each character, in PREFIX and in DESTDIR, for install and uninstall: refused in one line
+# that names the variable, before anything is written, in the checkout too; and at once, so
+# that no loop spins on the path.
+before=$(cd "$checkout" && find . | sort)
+for character in ';' '"' "'" '$' '`' $'\n' $'\t' $'\001' $'\177'; do
+    for setting in "DESTDIR=$work/stage${character}one|PREFIX=$prefix" \
+        "DESTDIR=$dest|PREFIX=/opt/tile${character}slide" "DESTDIR=|PREFIX=x${character}y/z"; do
+        for target in install uninstall; do
+            status=0
+            timeout 60 env "${withoutMakeSettings[@]}" make --no-print-directory -C "$checkout" \
+                NO_SETUP=1 "$target" BUILD_DIR="$build" "${setting%|*}" "${setting#*|}" \
+                >"$work/odd.log" 2>&1 || status=$?
+            shown=$(printf '%q' "$setting")
+            ((status != 0 && status != 124)) || fail "make $target $shown ended with status $status"
+            message=$(grep -v '^make: \*\*\*' "$work/odd.log")
+            [[ $(wc -l <<<"$message") == 1 && $message == *DESTDIR*PREFIX* ]] ||
+                fail "make $target $shown does not say in one line why it is refused: $message"
+        done
+    done
+    written=$(find "$work" -maxdepth 1 -name 'stage*'; find "$dest" 2>/dev/null || true)
+    [[ -z $written && $(cd "$checkout" && find . | sort) == "$before" ]] ||
+        fail "make install with $(printf '%q' "$character") in DESTDIR or PREFIX wrote: $written" \
+            "$(diff <(echo "$before") <(cd "$checkout" && find . | sort))"
+done
+
+# --- A record that names what no install made ---
+
+# Each line added to the record of an install into a prefix of the test's own, with no
+# DESTDIR: uninstall refuses the whole record in one line and removes nothing, neither the
+# installed files nor the file that the line names outside the prefix.
+forged="$work/forged prefix"
+victim="$work/a file of the host"
+runMake install BUILD_DIR="$build" DESTDIR= PREFIX="$forged" >"$work/install.log" 2>&1 ||
+    fail "make install PREFIX=$forged failed: $(cat "$work/install.log")"
+cp "$forged/$record" "$work/record"
+for line in "$victim" "$forged/../a file of the host" "$forged/./bin/tile  slide" \
+    "$forged//bin/tile  slide" "bin/tile  slide" "$work/elsewhere/" "$forged/$record" "not a path"; do
+    echo "the host's" >"$victim"
+    { cat "$work/record" && echo "$line"; } >"$forged/$record"
+    before=$(filesUnder "$forged")
+    if runMake uninstall DESTDIR= PREFIX="$forged" >"$work/uninstall.log" 2>&1; then
+        fail "make uninstall with the line '$line' in its record succeeded"
+    fi
+    message=$(grep -v '^make: \*\*\*' "$work/uninstall.log")
+    [[ $(wc -l <<<"$message") == 1 && $message == *refused* ]] ||
+        fail "make uninstall with the line '$line' in its record does not refuse it in one line:" \
+            "$message"
+    [[ $(filesUnder "$forged") == "$before" && -f $victim ]] ||
+        fail "make uninstall with the line '$line' in its record removed files"
+done
+cp "$work/record" "$forged/$record"
+
+# --- An install and an uninstall of one prefix take turns ---
+
+# While another holds the lock beside the record, uninstall removes nothing, and install
+# records nothing; each goes on once the lock is let go.
+waiting="waiting for another install or uninstall in $forged"
+filesAreThere() {
+    [[ $(filesUnder "$forged") == "$(installedList "")" ]] ||
+        fail "make uninstall removed files while an install held the prefix: $(filesUnder "$forged")"
+}
+uninstallForged() {
+    runMake uninstall DESTDIR= PREFIX="$forged"
+}
+whileLockIsHeld "$forged/$record.lock" "$waiting" "$work/uninstall.log" filesAreThere uninstallForged
+[[ -z $(filesUnder "$forged") ]] || fail "make uninstall after the wait left: $(filesUnder "$forged")"
+mkdir -p "$forged/lib/tileslide"
+noRecord() {
+    [[ ! -e $forged/$record ]] || fail "make install recorded while an uninstall held the prefix"
+}
+installForged() {
+    runMake install BUILD_DIR="$build" DESTDIR= PREFIX="$forged"
+}
+whileLockIsHeld "$forged/$record.lock" "$waiting" "$work/install.log" noRecord installForged
+[[ $(filesUnder "$forged") == "$(installedList "")" ]] ||
+    fail "make install after the wait installed: $(filesUnder "$forged")"
+
 # --- sudo make install, then the user's own ---
 
 # Only where this test can become another user who can read the checkout: not under
@@ -349,18 +439,18 @@ else
             make --no-print-directory NO_SETUP=1 "$@"
     }
     userBuild="$work/user's build"
-    userDest="$work/user's dest"
+    userDest="$work/dest of the user"
     userHome="$work/user's home"
     fixtureBuild "$userBuild"
     mkdir -p "$userDest" "$userHome"
     # The user's make made the lock.
     touch "$userBuild/.lock"
     chown -R nobody "$userBuild" "$userDest" "$userHome"
-    runMake install BUILD_DIR="$userBuild" DESTDIR="$work/root's dest" PREFIX="$prefix" \
+    runMake install BUILD_DIR="$userBuild" DESTDIR="$work/dest of root" PREFIX="$prefix" \
         >"$work/install.log" 2>&1 || fail "make install as root failed: $(cat "$work/install.log")"
     rootOwned=$(find "$userBuild" -user 0)
     [[ -z $rootOwned ]] || fail "make install as root left files of root's: $rootOwned"
-    runMakeAsUser -C "$checkout" -o all install BUILD_DIR="$userBuild" DESTDIR="$userDest" \
+    runMakeAsUser -C "$checkout" install BUILD_DIR="$userBuild" DESTDIR="$userDest" \
         PREFIX="$prefix" >"$work/install.log" 2>&1 ||
         fail "the user's make install after root's failed: $(cat "$work/install.log")"
 
@@ -371,7 +461,7 @@ else
         userClone="$work/user's clone"
         throwawayCheckout "$source" "$userClone"
         chown -R nobody "$userClone"
-        plainMake -C "$userClone" NO_SETUP=1 install PREFIX="$work/root's prefix" >"$work/install.log" 2>&1 ||
+        plainMake -C "$userClone" NO_SETUP=1 install PREFIX="$work/prefix of root" >"$work/install.log" 2>&1 ||
             fail "make install as root in a fresh clone failed: $(cat "$work/install.log")"
         rootOwned=$(find "$userClone" -user 0)
         [[ -z $rootOwned ]] || fail "make install as root in a fresh clone left files of root's:" \
@@ -380,6 +470,80 @@ else
             runMakeAsUser -C "$userClone" "$target" >"$work/$target.log" 2>&1 ||
                 fail "the user's make $target after root's make install failed:" \
                     "$(tail -5 "$work/$target.log")"
+        done
+
+        # The user's make uninstall of what root installed says in one line what it cannot
+        # remove, and removes nothing.
+        before=$(filesUnder "$work/prefix of root")
+        if runMakeAsUser -C "$userClone" uninstall PREFIX="$work/prefix of root" \
+            >"$work/uninstall.log" 2>&1; then
+            fail "the user's make uninstall of root's install succeeded"
+        fi
+        message=$(grep -v '^make: \*\*\*' "$work/uninstall.log")
+        [[ $(wc -l <<<"$message") == 1 && $message == *"cannot remove"* ]] ||
+            fail "the user's make uninstall of root's install does not say in one line what" \
+                "fails: $(cat "$work/uninstall.log")"
+        [[ $(filesUnder "$work/prefix of root") == "$before" ]] ||
+            fail "the user's make uninstall of root's install removed files"
+
+        # sudo make install whose build fails, or is stopped by Ctrl-C or by TERM, still gives
+        # the build folder back: the user's make clean works after it.
+        brokenClone="$work/user's broken clone"
+        throwawayCheckout "$source" "$brokenClone"
+        echo 'add_custom_target(fails ALL COMMAND false)' >>"$brokenClone/CMakeLists.txt"
+        chown -R nobody "$brokenClone"
+        if plainMake -C "$brokenClone" NO_SETUP=1 install PREFIX="$work/prefix of root" \
+            >"$work/install.log" 2>&1; then
+            fail "make install as root succeeded with a build that fails"
+        fi
+        rootOwned=$(find "$brokenClone" -user 0)
+        [[ -z $rootOwned ]] || fail "make install as root whose build failed left files of" \
+            "root's: $rootOwned"
+        runMakeAsUser -C "$brokenClone" clean >"$work/clean.log" 2>&1 ||
+            fail "the user's make clean after root's failed build failed: $(cat "$work/clean.log")"
+
+        # A build that goes on until it is stopped, and says when it has begun.
+        slowClone="$work/user's slow clone"
+        throwawayCheckout "$source" "$slowClone"
+        # shellcheck disable=SC2016 # CMake's variable
+        echo 'add_custom_target(waits ALL COMMAND ${CMAKE_COMMAND} -E touch building COMMAND sleep 600)' \
+            >>"$slowClone/CMakeLists.txt"
+        chown -R nobody "$slowClone"
+        # The signal as a terminal gives it, to make's whole process group, or as kill gives
+        # it, to make alone. Started with SIGINT as a shell's foreground job has it.
+        for signal in INT TERM; do
+            rm -f "$slowClone/build/building"
+            # shellcheck disable=SC2016 # Perl's variables
+            setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV' env "${withoutMakeSettings[@]}" \
+                make --no-print-directory -C "$slowClone" NO_SETUP=1 install \
+                PREFIX="$work/prefix of root" >"$work/install.log" 2>&1 &
+            installing=$!
+            until [[ -e $slowClone/build/building ]] || ! kill -0 "$installing" 2>/dev/null; do
+                sleep 0.1
+            done
+            if [[ $signal == INT ]]; then
+                kill -INT -- "-$installing"
+            else
+                kill -TERM "$installing"
+            fi
+            # make ends once its build has; a build that a signal did not stop is stopped
+            # here after a minute, so that the test fails rather than hangs.
+            for _ in $(seq 600); do
+                kill -0 "$installing" 2>/dev/null || break
+                sleep 0.1
+            done
+            if kill -0 "$installing" 2>/dev/null; then
+                fail "make install as root went on after $signal"
+                kill -KILL -- "-$installing" 2>/dev/null || true
+                continue
+            fi
+            wait "$installing" && fail "make install as root ended well after $signal"
+            rootOwned=$(find "$slowClone" -user 0)
+            [[ -z $rootOwned ]] || fail "make install as root stopped by $signal left files of" \
+                "root's: $rootOwned"
+            runMakeAsUser -C "$slowClone" clean >"$work/clean.log" 2>&1 ||
+                fail "the user's make clean after root's install stopped by $signal failed:" \
+                    "$(cat "$work/clean.log")"
         done
     fi
 fi

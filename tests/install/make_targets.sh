@@ -15,6 +15,7 @@
 #   runs the unit and install tests;
 # - make clean waits for another make's build in the folder, and empties every folder that
 #   a target or CI makes (make_clean.sh checks what it leaves alone);
+# - make dist and make clean print their scripts' lines alone, not their recipes;
 # - after make, ctest in the build folder fails and says how to build the tests, while a
 #   packager's build without the tests passes its ctest.
 #
@@ -300,19 +301,28 @@ madeFolders=("$build" "$build/package" "$work/sanitize dir" "$work/clang dir" "$
 for folder in "${madeFolders[@]}"; do
     mkdir -p "$folder/sub"
     touch "$folder/sub/made" "$folder/made"
-    # Each one a build's, or the folder of CI's logs, with the mark that .ci/run leaves.
-    if [[ $folder == "$work/ci logs" ]]; then
-        realpath -- "$source" >"$folder/.tileslide-build-folder"
-    else
-        echo "CMAKE_HOME_DIRECTORY:INTERNAL=$(realpath -- "$source")" >"$folder/CMakeCache.txt"
-    fi
+    # Each one marked as the checkout's, as make and .ci/run mark the folders they make.
+    realpath -- "$source" >"$folder/.tileslide-build-folder"
+    echo "CMAKE_HOME_DIRECTORY:INTERNAL=$(realpath -- "$source")" >"$folder/CMakeCache.txt"
 done
 runMake clean >"$work/clean.log" 2>&1 || fail "make clean failed: $(cat "$work/clean.log")"
-# Each folder's lock stays, on purpose (see clean-build-folders.sh).
+# Each folder's lock and mark stay, on purpose (see clean-build-folders.sh).
 for folder in "${madeFolders[@]}"; do
-    left=$(cd "$folder" && find . ! -type d ! -name .lock)
+    left=$(cd "$folder" && find . ! -type d ! -name .lock ! -name .tileslide-build-folder)
     [[ -z $left && ! -e $folder/sub ]] || fail "make clean left in $folder: $(xargs <<<"$left")"
 done
+
+# --- What make dist and make clean print ---
+
+# Their scripts' own lines and nothing of make's plumbing: make clean, with nothing to leave
+# alone, prints nothing; make dist the tarball's name and digest, and whether the work tree
+# has uncommitted changes.
+runMake clean >"$work/clean.log" 2>&1 || fail "make clean failed: $(cat "$work/clean.log")"
+[[ ! -s $work/clean.log ]] || fail "make clean printed: $(cat "$work/clean.log")"
+runMake dist >"$work/dist.log" 2>&1 || fail "make dist failed: $(cat "$work/dist.log")"
+others=$(grep -v -e '^== .*/tileslide-[^/]*\.tar\.gz: [0-9a-f]\{64\}$' -e 'uncommitted changes' \
+    "$work/dist.log" || true)
+[[ -z $others ]] || fail "make dist printed more than its tarball: $others"
 
 # --- ctest in the folder that make built ---
 
