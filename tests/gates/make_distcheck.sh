@@ -20,8 +20,8 @@ source "$(dirname "$0")/../lib/plain-make.sh"
 
 work=$(mktemp -d)
 trap 'chmod -R u+w -- "$work"; rm -rf -- "$work"' EXIT
-# The checkouts, their build folders and the check's scratch folder, the user's.
-space="$work/the user's"
+# The checkouts, their build folders and the check's scratch folder, in a folder with a space.
+space="$work/the user folder"
 export TMPDIR=$space/tmp
 mkdir -p "$TMPDIR"
 
