@@ -31,6 +31,10 @@ using namespace std::chrono_literals;
 // The user that programs run as when the test runs as root.
 constexpr uid_t nobody = 65534;
 
+// How long a compositor may take to start XWayland: KWin, drawing with the CPU, takes
+// seconds on a machine of two cores that other tests share.
+constexpr auto comingUpTimeout = 60s;
+
 }  // namespace
 
 std::unique_ptr<WaylandSession> WaylandSession::start(const Compositor& compositor,
@@ -110,15 +114,18 @@ bool WaylandSession::startTheCompositor(const std::string& environmentFile) {
 
 bool WaylandSession::takeTheVariablesOfItsPrograms(const std::string& environmentFile) {
     // The display numbers are known once the compositor has started its first program.
-    waitUntil([&] { return !valueOfKeyIn(environmentFile, "DISPLAY").empty(); }, 10s, 20ms);
+    waitUntil([&] { return !valueOfKeyIn(environmentFile, "DISPLAY").empty(); }, comingUpTimeout,
+              20ms);
     std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY"};
     const auto& others = itsCompositor.variablesOfItsPrograms();
     names.insert(names.end(), others.begin(), others.end());
     for (const std::string& name : names) {
         const std::string value = valueOfKeyIn(environmentFile, name);
         if (value.empty()) {
-            lastFailureOf<WaylandSession>() =
-                itsCompositor.name() + " with XWayland did not come up within 10 s";
+            lastFailureOf<WaylandSession>() = itsCompositor.name() +
+                                              " with XWayland did not come up within " +
+                                              std::to_string(comingUpTimeout.count()) +
+                                              " s; what the session wrote:\n" + messages();
             return false;
         }
         variablesOfItsPrograms.emplace_back(name, value);
