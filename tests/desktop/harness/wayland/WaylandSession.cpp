@@ -35,6 +35,23 @@ constexpr uid_t nobody = 65534;
 // seconds on a machine of two cores that other tests share.
 constexpr auto comingUpTimeout = 60s;
 
+// The folder of the X servers' sockets, as every Debian system makes it at boot: root's,
+// open to all, sticky. In a fresh system where no boot made it, the XWayland of a session
+// run as nobody would make it, and KWin 6 refuses one that is not sticky. Only root can
+// make it so; an unprivileged test finds it as the system made it.
+void makeTheX11SocketFolderAsTheSystemDoes() {
+    if (geteuid() != 0) {
+        return;
+    }
+    const char* folder = "/tmp/.X11-unix";
+    mkdir(folder, 01777);
+    struct stat made {};
+    if (stat(folder, &made) == 0 && S_ISDIR(made.st_mode) && made.st_uid == 0 &&
+        (made.st_mode & 07777) != 01777) {
+        chmod(folder, 01777);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<WaylandSession> WaylandSession::start(const Compositor& compositor,
@@ -53,6 +70,7 @@ std::unique_ptr<WaylandSession> WaylandSession::start(const Compositor& composit
         lastFailureOf<WaylandSession>() = "cannot make a folder for " + compositor.name();
         return nullptr;
     }
+    makeTheX11SocketFolderAsTheSystemDoes();
     const bool root = geteuid() == 0;
     std::unique_ptr<WaylandSession> session(new WaylandSession(
         compositor, folder, root ? nobody : geteuid(), root ? nobody : getegid()));
