@@ -63,10 +63,12 @@ endif
 # checkout's, since make clean empties it: any other folder that holds files, and one that no
 # build folder may be (the checkout, a folder that holds it, a .git, a home, a folder of the
 # source, /), is refused before anything is written (see scripts/check-build-folders.sh).
-# Only help, format, clean and uninstall build nothing.
+# Only help, format, clean and uninstall build nothing. The first refusal is said, in one
+# line: PACKAGE_DIR, in BUILD_DIR unless given, is mostly refused with it.
 ifneq ($(filter-out help format clean uninstall,$(or $(MAKECMDGOALS),all)),)
 BUILD_FOLDERS_REFUSED := $(shell ./scripts/check-build-folders.sh "BUILD_DIR=$(BUILD_DIR)" \
-	"SANITIZE_DIR=$(SANITIZE_DIR)" "CLANG_DIR=$(CLANG_DIR)" "PACKAGE_DIR=$(PACKAGE_DIR)")
+	"SANITIZE_DIR=$(SANITIZE_DIR)" "CLANG_DIR=$(CLANG_DIR)" "PACKAGE_DIR=$(PACKAGE_DIR)" | \
+	sed -n 1p)
 ifneq ($(BUILD_FOLDERS_REFUSED),)
 $(error $(BUILD_FOLDERS_REFUSED))
 endif
