@@ -45,7 +45,7 @@ void makeTheX11SocketFolderAsTheSystemDoes() {
     }
     const char* folder = "/tmp/.X11-unix";
     mkdir(folder, 01777);
-    struct stat made {};
+    struct stat made = {};
     if (stat(folder, &made) == 0 && S_ISDIR(made.st_mode) && made.st_uid == 0 &&
         (made.st_mode & 07777) != 01777) {
         chmod(folder, 01777);
