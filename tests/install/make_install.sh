@@ -65,6 +65,12 @@ runMake() {
     runMakeIn "$checkout" "$@"
 }
 
+# What a failed make wrote to LOG of its own: every line but make's own about the failed
+# recipe, which comes after the script's.
+ownLinesIn() {
+    grep -v '^make: \*\*\*' "$1"
+}
+
 # The files under FOLDER, from it, one a line.
 filesUnder() {
     [[ ! -d $1 ]] || (cd "$1" && find . ! -type d | sort)
@@ -136,8 +142,7 @@ for wrong in "DESTDIR= PREFIX=$live" "DESTDIR=$dest PREFIX=$work/other prefix" \
     after=$(filesUnder "$dest" && filesUnder "$live")
     [[ $after == "$before" ]] ||
         fail "make uninstall $wrong removed files: $(diff <(echo "$before") <(echo "$after"))"
-    # make's own line about the failed recipe comes after the script's one line.
-    message=$(grep -v '^make: \*\*\*' "$work/uninstall.log")
+    message=$(ownLinesIn "$work/uninstall.log")
     [[ $(wc -l <<<"$message") == 1 && $message == *"DESTDIR='${wrongDest#DESTDIR=}'"* &&
         $message == *"PREFIX='$wrongPrefix'"* && $message == *"PREFIX='$prefix'"* ]] ||
         fail "make uninstall $wrong does not say in one line what it was given and what" \
@@ -226,7 +231,7 @@ if runMake uninstall BUILD_DIR="$work/never built" DESTDIR="$dest" PREFIX="$pref
     >"$work/nothing.log" 2>&1; then
     fail "make uninstall without a record of an install succeeded"
 fi
-message=$(grep -v '^make: \*\*\*' "$work/nothing.log")
+message=$(ownLinesIn "$work/nothing.log")
 [[ $(wc -l <<<"$message") == 1 && $message == *"Nothing to uninstall"* &&
     $message == *"DESTDIR='$dest'"* && $message == *"PREFIX='$prefix'"* ]] ||
     fail "make uninstall with nothing installed does not say so in one line naming DESTDIR" \
@@ -333,7 +338,7 @@ for setting in "DESTDIR=$work/stage\\one|PREFIX=$prefix" "DESTDIR=$dest|PREFIX=/
             >"$work/backslash.log" 2>&1; then
             fail "make $target ${setting/|/ } succeeded"
         fi
-        message=$(grep -v '^make: \*\*\*' "$work/backslash.log")
+        message=$(ownLinesIn "$work/backslash.log")
         [[ $(wc -l <<<"$message") == 1 && $message == *"${setting%%=*}"* ]] ||
             fail "make $target ${setting/|/ } does not say in one line why it is refused:" \
                 "$(cat "$work/backslash.log")"
@@ -358,7 +363,7 @@ for character in ';' '"' "'" '$' '`' $'\n' $'\t' $'\001' $'\177'; do
                 >"$work/odd.log" 2>&1 || status=$?
             shown=$(printf '%q' "$setting")
             ((status != 0 && status != 124)) || fail "make $target $shown ended with status $status"
-            message=$(grep -v '^make: \*\*\*' "$work/odd.log")
+            message=$(ownLinesIn "$work/odd.log")
             [[ $(wc -l <<<"$message") == 1 && $message == *DESTDIR*PREFIX* ]] ||
                 fail "make $target $shown does not say in one line why it is refused: $message"
         done
@@ -387,7 +392,7 @@ for line in "$victim" "$forged/../a file of the host" "$forged/./bin/tile  slide
     if runMake uninstall DESTDIR= PREFIX="$forged" >"$work/uninstall.log" 2>&1; then
         fail "make uninstall with the line '$line' in its record succeeded"
     fi
-    message=$(grep -v '^make: \*\*\*' "$work/uninstall.log")
+    message=$(ownLinesIn "$work/uninstall.log")
     [[ $(wc -l <<<"$message") == 1 && $message == *refused* ]] ||
         fail "make uninstall with the line '$line' in its record does not refuse it in one line:" \
             "$message"
@@ -479,7 +484,7 @@ else
             >"$work/uninstall.log" 2>&1; then
             fail "the user's make uninstall of root's install succeeded"
         fi
-        message=$(grep -v '^make: \*\*\*' "$work/uninstall.log")
+        message=$(ownLinesIn "$work/uninstall.log")
         [[ $(wc -l <<<"$message") == 1 && $message == *"cannot remove"* ]] ||
             fail "the user's make uninstall of root's install does not say in one line what" \
                 "fails: $(cat "$work/uninstall.log")"
