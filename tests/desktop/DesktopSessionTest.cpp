@@ -520,23 +520,26 @@ constexpr auto pauseBetweenPresses = 10ms;
 
 TEST_F(DesktopGame, ANonBlockingOutputThatFillsIsWaitedOnAndLosesNoBoard) {
     ASSERT_NO_FATAL_FAILURE(startGame(withStreams(Stream::Terminal, Stream::NonBlockingPipe)));
-    // Far more boards than the pipe's 4 KiB hold, pressed while nothing is read. While the
-    // game waits for room it polls no key, and misses the presses made meanwhile.
+    // Pressed while nothing is read, until the boards fill the pipe's 4 KiB: while the game
+    // waits for room it polls no key, and misses the presses made meanwhile. A few missed in
+    // a row show that it waits; each takes half a second to be told from a late poll.
+    constexpr std::size_t missesInARowThatShowAFullPipe = 3;
     std::vector<Arrow> seen;
-    std::size_t missed = 0;
+    std::size_t missedInARow = 0;
     std::mt19937 random(5);
-    for (int press = 0; press < 60; ++press) {
+    for (int press = 0; press < 60 && missedInARow < missesInARowThatShowAFullPipe; ++press) {
         const Arrow& arrow = arrows::all[std::uniform_int_distribution<int>(0, 3)(random)];
         if (pressAndRelease(arrow, shortPress, KeyInjector::Patience::UntilSeenOrNotPolled) ==
             KeyInjector::Outcome::Seen) {
             seen.push_back(arrow);
+            missedInARow = 0;
         } else {
-            ++missed;
+            ++missedInARow;
         }
         std::this_thread::sleep_for(pauseBetweenPresses);
     }
     EXPECT_GT(seen.size(), 20U);
-    EXPECT_GT(missed, 0U) << "the pipe never filled";
+    EXPECT_EQ(missedInARow, missesInARowThatShowAFullPipe) << "the pipe never filled";
 
     // Once there is room, every press that the game saw gives its board, in order.
     for (std::size_t move = 0; move < seen.size(); ++move) {

@@ -47,7 +47,7 @@ KeyInjector& DesktopGame::keys() {
 }
 
 void DesktopGame::pressAndRelease(const Arrow& arrow) {
-    pressAndRelease(arrow, shortPress);
+    pressAndRelease(arrow, std::chrono::milliseconds::zero());
 }
 
 KeyInjector::Outcome DesktopGame::pressAndRelease(const Arrow& arrow,

@@ -18,8 +18,9 @@ protected:
     // Where the boards are read: the game's output, or what the terminal it runs in shows.
     virtual GrowingText& shownText() = 0;
 
-    // Presses the arrow for a short while, as a person does, holding it until the game has
-    // seen it, and releases it.
+    // Presses the arrow, holds it until the game has seen it, and releases it: the quickest
+    // press that the game takes, so that a whole game takes no longer than the game needs.
+    // What longer presses give is tested on its own.
     virtual void pressAndRelease(const Arrow& arrow) = 0;
 
     // Fatal: the banner, which must come first within the timeout, then the first board,

@@ -68,7 +68,13 @@ void WaylandDesktop::pressAndRelease(const Arrow& arrow) {
 
 std::optional<KeyboardQueries::Outcome> WaylandDesktop::typeSeen(const Arrow& arrow) {
     const auto outcome = keyboard().pressUntilSeen(arrow.keyName);
-    releaseAfterTheHold(arrow.keyName);
+    if (outcome == KeyboardQueries::Outcome::Seen) {
+        // Released at once, as the X11 tests release a key that the game has seen: a whole
+        // game takes no longer than the game needs.
+        keyboard().release(arrow.keyName);
+    } else {
+        releaseAfterTheHold(arrow.keyName);
+    }
     return outcome;
 }
 
