@@ -150,6 +150,18 @@ kindOf() {
     fi
 }
 
+# sayWhyNot VARIABLE FOLDER KIND: the line that says why FOLDER, of a kind that is neither
+# marked, configured nor new, is no build folder; with what to do, when VARIABLE named it.
+sayWhyNot() {
+    local variable=$1 folder=$2 kind=$3
+    if [[ -n $variable ]]; then
+        echo "$variable='$folder' ${kind#* }, which no build folder may be: give $variable a" \
+            "folder of its own, or an empty one"
+    else
+        echo "'$folder' ${kind#* }, which no build folder may be"
+    fi
+}
+
 # prepare FOLDER: makes FOLDER a build folder, marked, with its lock file.
 prepare() {
     local folder=$1 kind
@@ -163,7 +175,7 @@ prepare() {
     case $kind in
     marked | configured) "$here/lib/lock-file.pl" make "$folder/.lock" ;;
     *)
-        echo "'$folder' ${kind#* }, which no build folder may be" >&2
+        sayWhyNot "" "$folder" "$kind" >&2
         return 1
         ;;
     esac
@@ -187,12 +199,7 @@ for setting in "$@"; do
     case $kind in
     marked | configured | new) continue ;;
     esac
-    if [[ -n $variable ]]; then
-        echo "$variable='$folder' ${kind#* }, which no build folder may be: give $variable a" \
-            "folder of its own, or an empty one"
-    else
-        echo "'$folder' ${kind#* }, which no build folder may be"
-    fi
+    sayWhyNot "$variable" "$folder" "$kind"
     refused=1
 done
 exit "$refused"
