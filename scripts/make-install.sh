@@ -142,31 +142,25 @@ missingFoldersAbove() {
     done
 }
 
-# Holds the lock of this DESTDIR and PREFIX's installs, made with the folders above it,
-# which recordFolderMade lists, as missingFoldersAbove does, when this install made them.
-lockInstallsForInstall() {
-    local status
+# Holds the lock of this DESTDIR and PREFIX's installs, taken again when an uninstall removed
+# it while it was waited for. An install makes the lock's folder, and the folders above it,
+# which recordFolderMade lists, as missingFoldersAbove does, when this install made them; an
+# uninstall holds it only where an install made its folder.
+lockInstalls() {
+    local status=0
     while :; do
-        recordFolderMade=$(missingFoldersAbove "$recordFolder/install-record")
-        mkdir -p -- "$destdir$recordFolder"
+        if [[ $action == install ]]; then
+            recordFolderMade=$(missingFoldersAbove "$recordFolder/install-record")
+            mkdir -p -- "$destdir$recordFolder"
+        elif [[ ! -d $destdir$recordFolder ]]; then
+            break
+        fi
         status=0
         holdLock "$installLock" "waiting for another install or uninstall in $destdir$prefix" ||
             status=$?
         ((status == 3)) || break
     done
     ((status == 0)) || exit 1
-}
-
-# Holds the lock of this DESTDIR and PREFIX's installs, when an install made its folder.
-lockInstallsForUninstall() {
-    local status
-    while [[ -d $destdir$recordFolder ]]; do
-        status=0
-        holdLock "$installLock" "waiting for another install or uninstall in $destdir$prefix" ||
-            status=$?
-        ((status == 3)) || break
-    done
-    ((${status:-0} == 0)) || exit 1
 }
 
 # After sudo make install the build folder stays its owner's, or the checkout owner's when
@@ -252,7 +246,7 @@ installAndRecord() {
         installs+=("$file")
     done <"$manifest"
 
-    lockInstallsForInstall
+    lockInstalls
     declare -A added=() made=()
     local -a files=() folders=()
     readRecords
@@ -314,7 +308,7 @@ uninstallRecorded() {
         echo "Nothing to uninstall with $thisInstall: no make install was made there$others" >&2
         exit 1
     fi
-    lockInstallsForUninstall
+    lockInstalls
     readRecords
     local file folder
     local -a removed=()
