@@ -16,8 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long each arrow is held at least, and the pause after it: a press and release at
-// the same instant falls between two of the game's questions.
+// How long a key is held at least where no one watches for it to be seen (type(),
+// holdWhile(), a press that the game did not see), and the pause after it: a press and
+// release at the same instant falls between two of a program's looks at the keyboard.
 constexpr auto holdAtLeast = shortPress;
 constexpr auto pauseAfter = shortPress;
 

@@ -121,12 +121,7 @@ bool WaylandSession::startTheCompositor(const std::string& environmentFile) {
         return false;
     }
     command.front() = *program;
-    std::vector<std::string> variables = {"PATH=" + processes::searchPath(), "HOME=" + home,
-                                          "XDG_RUNTIME_DIR=" + runtimeFolder()};
-    for (const auto& [name, value] : itsCompositor.variables()) {
-        variables.push_back(name + "=" + value);
-    }
-    compositorProcess = launch(command, variables);
+    compositorProcess = launch(command, basicVariablesWith(itsCompositor.variables()));
     return true;
 }
 
@@ -262,11 +257,15 @@ std::string WaylandSession::keyboard() const {
 }
 
 std::vector<std::string> WaylandSession::environmentWith(const Environment& environment) const {
+    Environment variables = {{"LANG", "C.UTF-8"}};
+    variables.insert(variables.end(), variablesOfItsPrograms.begin(), variablesOfItsPrograms.end());
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    return basicVariablesWith(variables);
+}
+
+std::vector<std::string> WaylandSession::basicVariablesWith(const Environment& environment) const {
     std::vector<std::string> variables = {"PATH=" + processes::searchPath(), "HOME=" + home,
-                                          "XDG_RUNTIME_DIR=" + runtimeFolder(), "LANG=C.UTF-8"};
-    for (const auto& [name, value] : variablesOfItsPrograms) {
-        variables.push_back(name + "=" + value);
-    }
+                                          "XDG_RUNTIME_DIR=" + runtimeFolder()};
     for (const auto& [name, value] : environment) {
         variables.push_back(name + "=" + value);
     }

@@ -95,6 +95,9 @@ private:
     std::string keyboard() const;
     // The variables of a program in the session: the session's own, and those given.
     std::vector<std::string> environmentWith(const Environment& environment) const;
+    // The variables that every program of the session gets, the compositor too (PATH, HOME
+    // and XDG_RUNTIME_DIR), and those given, as exec takes them.
+    std::vector<std::string> basicVariablesWith(const Environment& environment) const;
     // Starts the command with its standard input on /dev/null, or with both its standard
     // input and output on the descriptor given.
     pid_t launch(const std::vector<std::string>& command,
