@@ -144,8 +144,9 @@ missingFoldersAbove() {
 
 # Holds the lock of this DESTDIR and PREFIX's installs, taken again when an uninstall removed
 # it while it was waited for. An install makes the lock's folder, and the folders above it,
-# which recordFolderMade lists, as missingFoldersAbove does, when this install made them; an
-# uninstall holds it only where an install made its folder.
+# which recordFolderMade lists, as missingFoldersAbove does, when this install made them. An
+# uninstall holds it only where an install made its folder: where an uninstall waited for
+# removed the folder, nothing is left to lock, nor to remove.
 lockInstalls() {
     local status=0
     while :; do
@@ -153,7 +154,7 @@ lockInstalls() {
             recordFolderMade=$(missingFoldersAbove "$recordFolder/install-record")
             mkdir -p -- "$destdir$recordFolder"
         elif [[ ! -d $destdir$recordFolder ]]; then
-            break
+            return 0
         fi
         status=0
         holdLock "$installLock" "waiting for another install or uninstall in $destdir$prefix" ||

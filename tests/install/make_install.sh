@@ -426,6 +426,35 @@ whileLockIsHeld "$forged/$record.lock" "$waiting" "$work/install.log" noRecord i
 [[ $(filesUnder "$forged") == "$(installedList "")" ]] ||
     fail "make install after the wait installed: $(filesUnder "$forged")"
 
+# --- Two uninstalls of one prefix at once ---
+
+# Both wait for the lock while the test holds it; the one that comes second finds that the
+# other removed it all, the lock's folder too, and ends as that one left the prefix.
+twice="$work/uninstalled twice"
+runMake install BUILD_DIR="$build" DESTDIR= PREFIX="$twice" >"$work/install.log" 2>&1 ||
+    fail "make install PREFIX=$twice failed: $(cat "$work/install.log")"
+exec 9<"$twice/$record.lock"
+flock 9
+inode=$(stat -c %i -- "$twice/$record.lock")
+uninstalls=()
+for run in 1 2; do
+    runMake uninstall DESTDIR= PREFIX="$twice" >"$work/uninstall $run.log" 2>&1 9<&- &
+    uninstalls+=("$!")
+done
+until (($(grep -cE "^[0-9]+: +-> FLOCK .*:$inode " /proc/locks || true) == 2)); do
+    if ! kill -0 "${uninstalls[@]}" 2>/dev/null; then
+        fail "an uninstall did not wait for the lock: $(cat "$work/uninstall 1.log" "$work/uninstall 2.log")"
+        break
+    fi
+    sleep 0.1
+done
+exec 9<&-
+for run in 1 2; do
+    wait "${uninstalls[run - 1]}" ||
+        fail "make uninstall $run of two at once failed: $(cat "$work/uninstall $run.log")"
+done
+[[ -z $(filesUnder "$twice") ]] || fail "two uninstalls at once left: $(filesUnder "$twice")"
+
 # --- sudo make install, then the user's own ---
 
 # Only where this test can become another user who can read the checkout: not under
